@@ -2,8 +2,8 @@
 // arbitrary name, entirely in memory, and checks what was written.
 //
 // Input layout: byte 0 picks an operation to fail (0: none), byte 1 the
-// length of the typed text (up to 63 bytes), then the typed text, then the
-// source.
+// length of the typed text (its low six bits, up to 63 bytes) and the path
+// rules (bit 6: Windows), then the typed text, then the source.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +19,10 @@ namespace {
 
 void check(bool condition) {
   if (!condition) std::abort();
+}
+
+bool cp932LeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
 bool holds(std::string_view text, std::string_view word) {
@@ -93,18 +97,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view typed = bytes.substr(2, typedSize);
   const std::string_view source = bytes.substr(2 + typedSize);
 
+  // The fuzzer reads names by the rules of Windows and of POSIX in turn.
+  const PathRules rules =
+      data[1] & 64 ? PathRules{true, &cp932LeadByte} : PathRules{};
   StringConsole console{std::string(typed)};
   std::string name;
-  const bool haveName = StringConsole(std::string(typed)).readWord(&name);
+  std::size_t at = 0;
+  const bool haveName = readTypedName(
+      [&] {
+        return at == typed.size() ? -1
+                                  : static_cast<unsigned char>(typed[at++]);
+      },
+      rules, &name);
 
   MemoryFileSystem disk;
   disk.readPieceSize = 1 + source.size() % 7919;
   disk.failOperation = failOperation;
   if (haveName) disk.files[name] = std::string(source);
-  const int status = ConversionDriver(console, disk).run();
+  const int status = ConversionDriver(console, disk, rules).run();
 
   const std::string banner =
-      std::string(texts::kBanner) + std::string(texts::kPrompt);
+      "tarvenik\x82\xC5\x8D\xEC\x90\xAC\x82\xB5\x82\xBD\x83t\x83@\x83\x43\x83"
+      "\x8B\x82\xA9\x82\xE7trk\x83\x66\x81[\x83^\x82\xF0\x8D\xEC\x90\xAC\x82"
+      "\xB5\x82\xDC\x82\xB7\r\nInput file >>";
   check(console.output.compare(0, banner.size(), banner) == 0);
   if (haveName && disk.files.count(name)) check(disk.files[name] == source);
   if (!haveName || failOperation != 0) {

@@ -7,17 +7,17 @@
 #include "source_scanner.h"
 #include "track_file_set.h"
 
+namespace {
+
 // The Japanese texts are Shift_JIS (code page 932) bytes, written as they
 // are so that they read correctly on a Japanese Windows console.
-namespace texts {
-const std::string_view kBanner =
+
+// "tarvenikで作成したファイルからtrkデータを作成します" and CR LF.
+constexpr std::string_view kBanner =
     "tarvenik\x82\xC5\x8D\xEC\x90\xAC\x82\xB5\x82\xBD\x83t\x83@\x83\x43\x83"
     "\x8B\x82\xA9\x82\xE7trk\x83\x66\x81[\x83^\x82\xF0\x8D\xEC\x90\xAC\x82"
     "\xB5\x82\xDC\x82\xB7\r\n";
-const std::string_view kPrompt = "Input file >>";
-}  // namespace texts
-
-namespace {
+constexpr std::string_view kPrompt = "Input file >>";
 
 // "ファイルが開けません(" ... ")": the file cannot be opened.
 constexpr std::string_view kCannotOpen =
@@ -47,49 +47,6 @@ constexpr std::string_view kLoneLatitude =
     "\x8Ds\x96\xDA: \x8Co\x93x\x82\xCC\x82\xC8\x82\xA2\x88\xDC\x93x\x82\xF0"
     "\x94\xF2\x82\xCE\x82\xB5\x82\xDC\x82\xB5\x82\xBD\r\n";
 
-struct LayerCode {
-  std::string_view code;
-  std::string_view layerName;
-};
-
-// Tested in this order; a later match replaces an earlier one.
-constexpr LayerCode kLayerCodeTable[] = {
-    {"DK", "RoadNum"},      {"GK", "GyouseiKai"}, {"KK", "RiverNum"},
-    {"SK", "WaterLineNum"}, {"TK", "RailNum"},
-};
-
-bool isShiftJisLeadByte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
-bool isAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// Returns where the base name of `name` begins.
-std::size_t baseNameStart(std::string_view name, PathStyle style) {
-  if (style == PathStyle::kPosix) {
-    std::size_t slash = name.rfind('/');
-    return slash == std::string_view::npos ? 0 : slash + 1;
-  }
-  std::size_t start = 0;
-  std::size_t i = 0;
-  if (name.size() >= 2 && isAsciiLetter(name[0]) && name[1] == ':') {
-    start = i = 2;
-  }
-  while (i < name.size()) {
-    auto c = static_cast<unsigned char>(name[i]);
-    if (c == '/' || c == '\\') {
-      start = ++i;
-    } else if (isShiftJisLeadByte(c) && i + 1 < name.size()) {
-      i += 2;  // a double-byte character: its second byte may be 0x5C
-    } else {
-      ++i;
-    }
-  }
-  return start;
-}
-
 std::string lineNumberWarning(long long lineNumber) {
   char digits[24];
   auto end = std::to_chars(digits, digits + sizeof digits, lineNumber).ptr;
@@ -97,31 +54,6 @@ std::string lineNumberWarning(long long lineNumber) {
   text += kLoneLatitude;
   return text;
 }
-
-}  // namespace
-
-TypedName splitTypedName(std::string_view name, PathStyle style) {
-  const std::size_t baseStart = baseNameStart(name, style);
-  std::string_view base = name.substr(baseStart);
-  std::string_view stem = base;
-  std::size_t first = base.find_first_not_of('.');
-  if (first != std::string_view::npos) {
-    stem = base.substr(first, base.find('.', first) - first);
-  }
-  return {std::string(name.substr(0, baseStart)), std::string(stem)};
-}
-
-std::string_view layerNameFor(std::string_view stem) {
-  std::string_view layerName = stem;
-  for (const LayerCode& row : kLayerCodeTable) {
-    if (stem.find(row.code) != std::string_view::npos) {
-      layerName = row.layerName;
-    }
-  }
-  return layerName;
-}
-
-namespace {
 
 // Returns the text a message for `code` begins with, before the file name.
 std::string_view messageStart(Status::Code code) {
@@ -146,16 +78,6 @@ std::string_view messageStart(Status::Code code) {
 
 constexpr std::string_view kMessageEnd = ")\r\n";
 
-}  // namespace
-
-std::string messageFor(const Status& status) {
-  if (status.ok()) return std::string();
-  std::string message(messageStart(status.code));
-  message += status.file;
-  message += kMessageEnd;
-  return message;
-}
-
 int exitStatusFor(const Status& status) {
   switch (status.code) {
     case Status::kOk:
@@ -168,23 +90,34 @@ int exitStatusFor(const Status& status) {
   }
 }
 
+}  // namespace
+
 int ConversionDriver::fail(const Status& status) {
-  // Written in pieces, so that the message needs no memory: it may have to
-  // say that there is none left.
-  console_.write(messageStart(status.code));
-  console_.write(status.file);
-  console_.write(kMessageEnd);
+  const std::string_view start = messageStart(status.code);
+  try {
+    // One write, so that a console shows the message whole.
+    std::string message;
+    message.reserve(start.size() + status.file.size() + kMessageEnd.size());
+    message.append(start).append(status.file).append(kMessageEnd);
+    console_.write(message);
+  } catch (const std::bad_alloc&) {
+    // No memory even for the message: it goes out in pieces, each of them
+    // whole characters.
+    console_.write(start);
+    console_.write(status.file);
+    console_.write(kMessageEnd);
+  }
   return exitStatusFor(status);
 }
 
 int ConversionDriver::run() {
-  console_.write(texts::kBanner);
-  console_.write(texts::kPrompt);
+  console_.write(kBanner);
+  console_.write(kPrompt);
   std::string name;
   // Memory grows with the longest line of the source; a line longer than
   // the machine can hold ends the run with a message, not a crash.
   try {
-    if (!console_.readWord(&name)) {
+    if (!readTypedName([this] { return console_.readByte(); }, rules_, &name)) {
       return fail(Status::Failure(Status::kCannotOpen, ""));
     }
     return convert(name);
@@ -199,9 +132,9 @@ int ConversionDriver::convert(const std::string& name) {
   Status opened = scanner.open(name);
   if (!opened.ok()) return fail(opened);
 
-  const TypedName parts = splitTypedName(name);
+  const TypedName parts = splitTypedName(name, rules_);
   const std::string_view layerName = layerNameFor(parts.stem);
-  TrackFileSet tracks(files_, parts.directory + parts.stem, name);
+  TrackFileSet tracks(files_, parts.folder + parts.stem, name);
 
   SourceLine line;
   while (tracks.prepareBlock().ok() && scanner.nextLine(&line)) {
@@ -209,7 +142,7 @@ int ConversionDriver::convert(const std::string& name) {
     scanner.applyLabel(&line);
     if (!scanner.isDataLine(line)) continue;
     tracks.beginTrack(scanner.trackName(layerName), scanner.labelCount());
-    const bool complete = SourceScanner::forEachCoordinatePair(
+    const bool complete = SourceScanner::coordinatePairs(
         line, [&tracks](std::string_view latitude, std::string_view longitude) {
           tracks.addPoint(latitude, longitude);
         });
@@ -218,7 +151,8 @@ int ConversionDriver::convert(const std::string& name) {
 
   scanner.close();
   if (!scanner.status().ok()) {
-    tracks.closeCurrent();
+    // The tracks read before the failure are kept; the read is what failed.
+    static_cast<void>(tracks.closeCurrent());
     return fail(scanner.status());
   }
   const Status written = tracks.closeCurrent();

@@ -10,63 +10,12 @@
 
 namespace {
 
-TEST(ConversionDriverTest, SplitsTypedNames) {
-  struct Case {
-    const char* name;
-    PathStyle style;
-    const char* directory;
-    const char* stem;
-  };
-  const Case cases[] = {
-      {"DK0001.txt", PathStyle::kPosix, "", "DK0001"},
-      {"DK0001", PathStyle::kPosix, "", "DK0001"},
-      {"a.b.c", PathStyle::kPosix, "", "a"},
-      {".hidden.txt", PathStyle::kPosix, "", "hidden"},
-      {"...", PathStyle::kPosix, "", "..."},
-      {"old.dir/DK01.txt", PathStyle::kPosix, "old.dir/", "DK01"},
-      {"./DK01.txt", PathStyle::kPosix, "./", "DK01"},
-      {"../x/DK01.txt", PathStyle::kPosix, "../x/", "DK01"},
-      {"/abs/DK01.txt", PathStyle::kPosix, "/abs/", "DK01"},
-      {"a\\b.txt", PathStyle::kPosix, "", "a\\b"},
-      {"a\\b.txt", PathStyle::kWindows, "a\\", "b"},
-      {"C:DK01.txt", PathStyle::kWindows, "C:", "DK01"},
-      {"C:\\data\\DK01.txt", PathStyle::kWindows, "C:\\data\\", "DK01"},
-      {"c:/data/DK01.txt", PathStyle::kWindows, "c:/data/", "DK01"},
-      {"C:DK01.txt", PathStyle::kPosix, "", "C:DK01"},
-      // 表 is 0x95 0x5C: its second byte is not a separator.
-      {"\x95\x5C.txt", PathStyle::kWindows, "", "\x95\x5C"},
-      {"\x95\x5C\\DK.txt", PathStyle::kWindows, "\x95\x5C\\", "DK"},
-      {"\x95\x5C\\DK.txt", PathStyle::kPosix, "", "\x95\x5C\\DK"},
-      {"dir/", PathStyle::kPosix, "dir/", ""},
-  };
-  for (const Case& c : cases) {
-    TypedName parts = splitTypedName(c.name, c.style);
-    EXPECT_EQ(parts.directory, c.directory) << c.name;
-    EXPECT_EQ(parts.stem, c.stem) << c.name;
-  }
-}
-
-TEST(ConversionDriverTest, DerivesTheLayerName) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"DK0001", "RoadNum"},
-      {"GK0001", "GyouseiKai"},
-      {"KK0001", "RiverNum"},
-      {"SK0001", "WaterLineNum"},
-      {"TK0001", "RailNum"},
-      {"GK12TK", "RailNum"},
-      {"TK12GK", "RailNum"},
-      {"xxDKyy", "RoadNum"},
-      {"dk0001", "dk0001"},
-      {"XX0001", "XX0001"},
-      {"", ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(layerNameFor(c.first), c.second) << c.first;
-  }
-}
-
-const std::string kBanner(texts::kBanner);
-const std::string kPrompt(texts::kPrompt);
+// "tarvenikで作成したファイルからtrkデータを作成します" and the prompt.
+const std::string kBanner =
+    "tarvenik\x82\xC5\x8D\xEC\x90\xAC\x82\xB5\x82\xBD\x83t\x83@\x83\x43\x83"
+    "\x8B\x82\xA9\x82\xE7trk\x83\x66\x81[\x83^\x82\xF0\x8D\xEC\x90\xAC\x82"
+    "\xB5\x82\xDC\x82\xB7\r\n";
+const std::string kPrompt = "Input file >>";
 // "ファイルが開けません(" and "ファイルが読めません(".
 const std::string kCannotOpen =
     "\x83t\x83@\x83\x43\x83\x8B\x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1(";
@@ -97,7 +46,7 @@ RunResult run(const std::string& typed,
   disk.failOperation = failOperation;
   StringConsole console(typed);
   RunResult result;
-  result.status = ConversionDriver(console, disk).run();
+  result.status = ConversionDriver(console, disk, PathRules{}).run();
   result.output = console.output;
   result.files = disk.files;
   return result;
@@ -181,7 +130,7 @@ TEST(ConversionDriverTest, ReportsRunningOutOfMemory) {
   disk.failOperation = 3;
   disk.failByRunningOutOfMemory = true;
   StringConsole console("DK1.txt");
-  EXPECT_EQ(ConversionDriver(console, disk).run(), 1);
+  EXPECT_EQ(ConversionDriver(console, disk, PathRules{}).run(), 1);
   // "メモリが足りません(DK1.txt)"
   EXPECT_EQ(console.output, kBanner + kPrompt +
                                 "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82"
@@ -214,7 +163,7 @@ TEST(ConversionDriverTest, ReportsOutputFailures) {
   MemoryFileSystem dryRun;
   dryRun.files["DK1.txt"] = source;
   StringConsole quiet("DK1.txt");
-  ASSERT_EQ(ConversionDriver(quiet, dryRun).run(), 0);
+  ASSERT_EQ(ConversionDriver(quiet, dryRun, PathRules{}).run(), 0);
   const std::pair<std::string, std::string> cases[] = {
       {"create DK1.hMOR0000.trk", cannotCreate},
       {"write DK1.hMOR0000.trk", cannotWrite},
@@ -226,7 +175,8 @@ TEST(ConversionDriverTest, ReportsOutputFailures) {
       if (dryRun.operations[i] == c.first) disk.failOperation = i + 1;
     }
     StringConsole console("DK1.txt");
-    EXPECT_EQ(ConversionDriver(console, disk).run(), -1) << c.first;
+    EXPECT_EQ(ConversionDriver(console, disk, PathRules{}).run(), -1)
+        << c.first;
     EXPECT_EQ(console.output,
               kBanner + kPrompt + c.second + "DK1.hMOR0000.trk)\r\n")
         << c.first;

@@ -8,6 +8,7 @@
 #define TARVENIK2TRK_DELIMITER_MASK_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -17,7 +18,9 @@ namespace delimiter_mask {
 // The bytes that separate and enclose the coordinates of a Data line.
 constexpr std::array<bool, 256> makeDelimiterTable() {
   std::array<bool, 256> table{};
-  for (unsigned char c : std::string_view("=(),\n")) table[c] = true;
+  for (char c : std::string_view("=(),\n")) {
+    table[static_cast<unsigned char>(c)] = true;
+  }
   return table;
 }
 inline constexpr std::array<bool, 256> kDelimiter = makeDelimiterTable();
@@ -67,9 +70,26 @@ inline std::uint32_t delimiterMask(const char* p) {
 #endif
 }
 
+/// Copies what is left of the `size` bytes at `bytes` from `q` on (fewer
+/// than 32) into `tail`, filled up with LF bytes: beyond the end of a text
+/// every byte counts as a delimiter, which is what the end is to a token.
+inline void copyTail(const char* bytes, std::size_t size, std::size_t q,
+                     char (&tail)[32]) {
+  std::memset(tail, '\n', sizeof tail);
+  if (q < size) std::memcpy(tail, bytes + q, size - q);
+}
+
 /// The portable way to take the mask of 32 bytes.
 struct PortableMask {
   static std::uint32_t of(const char* p) { return delimiterMask(p); }
+  /// Returns the mask of the 32 bytes from `q` of the `size` bytes at
+  /// `bytes`, the bytes past their end counting as delimiters.
+  static std::uint32_t at(const char* bytes, std::size_t size, std::size_t q) {
+    if (q <= size && size - q >= 32) return of(bytes + q);
+    char tail[32];
+    copyTail(bytes, size, q, tail);
+    return of(tail);
+  }
 };
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -104,6 +124,14 @@ struct Avx2Mask {
                      (v == splat[3]);
     return static_cast<std::uint32_t>(
         __builtin_ia32_pmovmskb256(reinterpret_cast<const Chars&>(hit)));
+  }
+  /// As PortableMask::at.
+  [[gnu::target("avx2,bmi,bmi2")]] static inline std::uint32_t at(
+      const char* bytes, std::size_t size, std::size_t q) {
+    if (q <= size && size - q >= 32) return of(bytes + q);
+    char tail[32];
+    copyTail(bytes, size, q, tail);
+    return of(tail);
   }
 };
 

@@ -4,6 +4,7 @@
 // creating any later track file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -35,8 +36,55 @@ std::string operationFile(const std::string& operation) {
 }
 
 const std::string kSourceName = "GK0001.txt";
+// "tarvenikで作成したファイルからtrkデータを作成します" and the prompt.
 const std::string kBanner =
-    std::string(texts::kBanner) + std::string(texts::kPrompt);
+    "tarvenik\x82\xC5\x8D\xEC\x90\xAC\x82\xB5\x82\xBD\x83t\x83@\x83\x43\x83"
+    "\x8B\x82\xA9\x82\xE7trk\x83\x66\x81[\x83^\x82\xF0\x8D\xEC\x90\xAC\x82"
+    "\xB5\x82\xDC\x82\xB7\r\nInput file >>";
+
+// The message for a failed operation, "open NAME" and the like, as the user
+// reads it: ファイルが開けません, 読めません, 作成できません,
+// ファイルに書き込めません.
+std::string messageFor(const std::string& operation, const std::string& file) {
+  const std::string kind = operation.substr(0, operation.find(' '));
+  std::string start;
+  if (kind == "open") {
+    start =
+        "\x83t\x83@"
+        "\x83\x43\x83\x8B\x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1(";
+  } else if (kind == "read") {
+    start =
+        "\x83t\x83@"
+        "\x83\x43\x83\x8B\x82\xAA\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82\xF1(";
+  } else if (kind == "create") {
+    start =
+        "\x83t\x83@\x83\x43\x83\x8B\x82\xAA\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82"
+        "\xDC\x82\xB9\x82\xF1(";
+  } else {
+    start =
+        "\x83t\x83@\x83\x43\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82"
+        "\xDC\x82\xB9\x82\xF1(";
+  }
+  return start + file + ")\r\n";
+}
+
+// "メモリが足りません(" and the source's name.
+const std::string kOutOfMemory =
+    "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82"
+    "\xF1(GK0001.txt)\r\n";
+
+// Returns `content` cut after its first `tracks` tracks.
+std::string firstTracks(const std::string& content, long long tracks) {
+  std::size_t at = 0;
+  for (long long seen = 0; at != std::string::npos; at += 5) {
+    at = content.find("\r\nH  ", at);
+    if (at == std::string::npos) break;
+    if (content.compare(at + 5, 8, "Latitude") != 0 && seen++ == tracks) {
+      return content.substr(0, at);
+    }
+  }
+  return content;
+}
 
 // A healthy conversion of the big source, and a run of the same in which
 // operation k fails.
@@ -46,7 +94,7 @@ class FaultInjectionTest : public testing::Test {
     source_ = new std::string(bigSource());
     healthy_ = new MemoryFileSystem(disk());
     StringConsole console(kSourceName);
-    ASSERT_EQ(ConversionDriver(console, *healthy_).run(), 0);
+    ASSERT_EQ(ConversionDriver(console, *healthy_, PathRules{}).run(), 0);
   }
   static void TearDownTestSuite() {
     delete healthy_;
@@ -63,6 +111,30 @@ class FaultInjectionTest : public testing::Test {
 
   static const std::string& source() { return *source_; }
   static const MemoryFileSystem& healthy() { return *healthy_; }
+
+  // Expects the block files of `disk`, where operation k, a read of the
+  // source, failed, to hold exactly the tracks of the Data lines whole in
+  // the bytes read before it, as the healthy run wrote them.
+  static void expectTheTracksReadBefore(const MemoryFileSystem& disk,
+                                        std::size_t k) {
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i + 1 < k; ++i) {
+      if (disk.operations[i] == "read " + kSourceName) bytes += 64 * 1024;
+    }
+    const std::string read = source().substr(0, bytes);
+    long long tracks = 0;
+    for (std::size_t at = read.find("\r\nData="); at != std::string::npos;
+         at = read.find("\r\nData=", at + 1)) {
+      if (read.find('\n', at + 2) != std::string::npos) ++tracks;
+    }
+    for (const auto& [name, content] : disk.files) {
+      if (name == kSourceName) continue;
+      const long long block = std::stoll(name.substr(name.size() - 8, 4));
+      const long long inBlock = std::clamp(tracks - 1000 * block, 0LL, 1000LL);
+      EXPECT_EQ(content, firstTracks(healthy().files.at(name), inBlock))
+          << name << " after " << tracks << " tracks";
+    }
+  }
 
  private:
   static std::string* source_;
@@ -90,7 +162,7 @@ TEST_F(FaultInjectionTest, EveryFailedOperationStopsTheRunCleanly) {
     MemoryFileSystem disk = FaultInjectionTest::disk();
     disk.failOperation = static_cast<int>(k);
     StringConsole console(kSourceName);
-    const int status = ConversionDriver(console, disk).run();
+    const int status = ConversionDriver(console, disk, PathRules{}).run();
 
     EXPECT_EQ(disk.files[kSourceName], source());
     if (failing == "close " + kSourceName) {
@@ -102,26 +174,17 @@ TEST_F(FaultInjectionTest, EveryFailedOperationStopsTheRunCleanly) {
       continue;
     }
 
-    Status::Code code;
-    if (file == kSourceName) {
-      code = failing.rfind("open", 0) == 0 ? Status::kCannotOpen
-                                           : Status::kCannotRead;
-    } else {
-      code = failing.rfind("create", 0) == 0 ? Status::kCannotCreate
-                                             : Status::kCannotWrite;
-    }
-    EXPECT_EQ(status, exitStatusFor(Status::Failure(code, file)));
+    const bool readFailed = failing == "read " + kSourceName;
     EXPECT_EQ(status, file == kSourceName ? 1 : -1);
-    EXPECT_EQ(console.output,
-              kBanner + messageFor(Status::Failure(code, file)));
+    EXPECT_EQ(console.output, kBanner + messageFor(failing, file));
+    if (readFailed) expectTheTracksReadBefore(disk, k);
 
     // After the failure the files are closed, nothing more is read and no
     // file is created. Only a failed read lets the tracks converted before
     // it be written out, to a block file that then ends after a whole track.
     for (std::size_t i = k; i < disk.operations.size(); ++i) {
       const std::string& op = disk.operations[i];
-      const bool flush =
-          code == Status::kCannotRead && op.rfind("write ", 0) == 0;
+      const bool flush = readFailed && op.rfind("write ", 0) == 0;
       EXPECT_TRUE(op.rfind("close ", 0) == 0 || flush) << op;
     }
     // Nothing beyond the failing block file exists.
@@ -141,11 +204,12 @@ TEST_F(FaultInjectionTest, RunningOutOfMemoryAnywhereStopsTheRunCleanly) {
     disk.failOperation = static_cast<int>(k);
     disk.failByRunningOutOfMemory = true;
     StringConsole console(kSourceName);
-    EXPECT_EQ(ConversionDriver(console, disk).run(), 1);
-    EXPECT_EQ(console.output,
-              kBanner + messageFor(Status::Failure(Status::kOutOfMemory,
-                                                   kSourceName)));
+    EXPECT_EQ(ConversionDriver(console, disk, PathRules{}).run(), 1);
+    EXPECT_EQ(console.output, kBanner + kOutOfMemory);
     EXPECT_EQ(disk.files[kSourceName], source());
+    if (operations[k - 1] == "read " + kSourceName) {
+      expectTheTracksReadBefore(disk, k);
+    }
     for (std::size_t i = k; i < disk.operations.size(); ++i) {
       EXPECT_EQ(disk.operations[i].rfind("create ", 0), std::string::npos)
           << disk.operations[i];

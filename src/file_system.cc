@@ -4,33 +4,11 @@
 #include <filesystem>
 #include <system_error>
 
-#ifdef _WIN32
-#include <clocale>
-#include <cstdlib>
-#endif
+#include "system_names.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A file name as the standard library's path type. POSIX paths are plain
-// bytes. On Windows a narrow name is in the system code page (932 on a
-// Japanese system), which is what the C runtime's mbstowcs speaks once the
-// locale is taken from the system; a name that is not valid there gives an
-// empty path, which names no file (and fopen could not open it either).
-fs::path toPath(const std::string& name) {
-#ifdef _WIN32
-  static const bool localeSet = std::setlocale(LC_CTYPE, "") != nullptr;
-  (void)localeSet;
-  std::wstring wide(name.size() + 1, L'\0');
-  std::size_t n = std::mbstowcs(&wide[0], name.c_str(), wide.size());
-  if (n == static_cast<std::size_t>(-1)) return fs::path();
-  wide.resize(n);
-  return fs::path(wide);
-#else
-  return fs::path(name);
-#endif
-}
 
 // Both kinds of file are std::FILE streams with the stdio buffer switched
 // off: the callers hand over large blocks, so a second buffer would only add
@@ -80,38 +58,32 @@ class StdioWritableFile final : public WritableFile {
   std::FILE* file_;
 };
 
-// A NUL byte cannot stand in a file name: the system would take the name as
-// ending there, and so open another file than the one named.
-bool nameable(const std::string& path) {
-  return path.find('\0') == std::string::npos;
-}
-
 class DiskFileSystem final : public FileSystem {
  public:
   std::unique_ptr<ReadableFile> openForReading(
       const std::string& path) override {
+    const fs::path system = systemPath(path);
     std::error_code ec;
-    if (!nameable(path) || !fs::is_regular_file(toPath(path), ec)) {
-      return nullptr;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!fs::is_regular_file(system, ec)) return nullptr;
+    std::FILE* file = openSystemFile(system, "rb");
     if (file == nullptr) return nullptr;
     std::setvbuf(file, nullptr, _IONBF, 0);
     return std::make_unique<StdioReadableFile>(file);
   }
 
   std::unique_ptr<WritableFile> create(const std::string& path) override {
-    if (!nameable(path)) return nullptr;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = openSystemFile(systemPath(path), "wb");
     if (file == nullptr) return nullptr;
     std::setvbuf(file, nullptr, _IONBF, 0);
     return std::make_unique<StdioWritableFile>(file);
   }
 
   bool sameFile(const std::string& a, const std::string& b) override {
-    if (!nameable(a) || !nameable(b)) return false;
+    const fs::path first = systemPath(a);
+    const fs::path second = systemPath(b);
+    if (first.empty() || second.empty()) return false;
     std::error_code ec;
-    bool same = fs::equivalent(toPath(a), toPath(b), ec);
+    bool same = fs::equivalent(first, second, ec);
     return !ec && same;
   }
 };

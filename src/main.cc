@@ -4,12 +4,14 @@
 #include "console.h"
 #include "conversion_driver.h"
 #include "file_system.h"
+#include "system_names.h"
 
 // Names the build inside the binary (strings tarvenik2trk | grep version).
 extern const char kVersionText[];
 const char kVersionText[] = "tarvenik2trk version " TARVENIK2TRK_VERSION;
 
 int main() {
-  ConversionDriver driver(standardConsole(), diskFileSystem());
+  ConversionDriver driver(standardConsole(), diskFileSystem(),
+                          systemPathRules());
   return driver.run();
 }

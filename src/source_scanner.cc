@@ -10,7 +10,8 @@ constexpr std::size_t kReadSize = 256 * 1024;
 // A byte 0x1A marks the end of a text file: it and all after it are unread.
 constexpr char kEndOfText = '\x1A';
 
-// A Label line this short, counted with an LF at its end, has no label.
+// The shortest Label line that can have a value, counted with its LF:
+// "Label=A" and LF. A shorter one leaves the tracks unlabelled.
 constexpr std::size_t kShortestLabelLine = 8;
 
 }  // namespace
@@ -76,7 +77,6 @@ bool SourceScanner::nextLine(SourceLine* line) {
         --textLength;
       }
       line->text = std::string_view(base + begin_, textLength);
-      line->terminated = true;
       begin_ += length + 1;
       scanFrom_ = begin_;
       ++lineCount_;
@@ -86,7 +86,6 @@ bool SourceScanner::nextLine(SourceLine* line) {
     if (atEnd_) {
       if (begin_ == end_) return false;
       line->text = std::string_view(base + begin_, end_ - begin_);
-      line->terminated = false;
       begin_ = scanFrom_ = end_;
       ++lineCount_;
       return true;
@@ -117,15 +116,6 @@ void SourceScanner::applyLabel(SourceLine* line) {
 
 bool SourceScanner::isDataLine(const SourceLine& line) const {
   return line.text.find("Data") != std::string_view::npos;
-}
-
-bool SourceScanner::coordinatePairs(const SourceLine& line,
-                                    std::vector<CoordinatePair>* pairs) {
-  pairs->clear();
-  return forEachCoordinatePair(
-      line, [pairs](std::string_view latitude, std::string_view longitude) {
-        pairs->push_back({latitude, longitude});
-      });
 }
 
 void SourceScanner::close() {

@@ -21,9 +21,9 @@ struct Status {
   Code code = kOk;
   std::string file;  // the file the failure concerns; empty when ok
 
-  bool ok() const { return code == kOk; }
-  static Status Ok() { return Status(); }
-  static Status Failure(Code code, std::string file) {
+  [[nodiscard]] bool ok() const { return code == kOk; }
+  [[nodiscard]] static Status Ok() { return Status(); }
+  [[nodiscard]] static Status Failure(Code code, std::string file) {
     Status s;
     s.code = code;
     s.file = std::move(file);

@@ -1,11 +1,13 @@
 // A Console for tests and fuzzing: the typed input comes from a string, and
-// everything written is collected.
+// everything written is collected, one entry per write.
 #ifndef TARVENIK2TRK_STRING_CONSOLE_H_
 #define TARVENIK2TRK_STRING_CONSOLE_H_
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console.h"
 
@@ -13,20 +15,20 @@ class StringConsole : public Console {
  public:
   explicit StringConsole(std::string input) : input_(std::move(input)) {}
 
-  void write(std::string_view text) override { output.append(text); }
+  void write(std::string_view text) override {
+    output.append(text);
+    writes.emplace_back(text);
+  }
 
-  bool readWord(std::string* word) override {
-    word->clear();
-    while (at_ < input_.size() && isWordSpace(input_[at_])) ++at_;
-    if (at_ == input_.size()) return false;
-    while (at_ < input_.size() && !isWordSpace(input_[at_])) {
-      word->push_back(input_[at_++]);
-    }
-    return true;
+  int readByte() override {
+    if (at_ == input_.size()) return -1;
+    return static_cast<unsigned char>(input_[at_++]);
   }
 
   /// Everything written so far.
   std::string output;
+  /// Each text written, in order.
+  std::vector<std::string> writes;
 
  private:
   std::string input_;

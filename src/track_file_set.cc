@@ -22,7 +22,9 @@ TrackFileSet::TrackFileSet(FileSystem& files, std::string stemPath,
       limit_(buffer_.get() + kBufferSize) {}
 
 TrackFileSet::~TrackFileSet() {
-  if (file_ != nullptr) closeCurrent();
+  // Left early (a failure elsewhere, or no memory): the tracks converted so
+  // far still reach the file. Whoever left has its own failure to report.
+  if (file_ != nullptr) static_cast<void>(closeCurrent());
 }
 
 std::string TrackFileSet::blockFileName(std::string_view stemPath,

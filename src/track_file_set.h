@@ -29,11 +29,11 @@ class TrackFileSet {
   TrackFileSet& operator=(const TrackFileSet&) = delete;
 
   /// Called before every read of a source line. When the track count is a
-  /// multiple of 1000 and its block file does not exist yet, closes the
-  /// current block file and creates that one, empty. Returns the first
-  /// failure so far: kCannotWrite when the close failed, kCannotCreate when
-  /// the creation did, kIsSource when the new file would be the source.
-  const Status& prepareBlock();
+  /// multiple of 1000 and its block file was not yet created in this run,
+  /// closes the current block file and creates that one, empty. Returns the
+  /// first failure so far: kCannotWrite when the close failed, kCannotCreate
+  /// when the creation did, kIsSource when the new file would be the source.
+  [[nodiscard]] const Status& prepareBlock();
 
   /// Counts one more track and writes its heading: an empty line,
   /// "H  name(number)", an empty line and the column line.
@@ -52,15 +52,9 @@ class TrackFileSet {
     std::memcpy(p, "\r\n", 2);
   }
 
-  /// Returns ok, or the first failure to create, write or close a block file.
-  const Status& status() const { return status_; }
-
   /// Writes out all that is buffered and closes the current block file.
   /// Returns the first failure so far, kCannotWrite when this close failed.
-  Status closeCurrent();
-
-  /// Returns the number of tracks begun.
-  long long trackCount() const { return trackCount_; }
+  [[nodiscard]] Status closeCurrent();
 
   /// Returns the name of block file `block` for `stemPath`.
   static std::string blockFileName(std::string_view stemPath, long long block);

@@ -18,7 +18,6 @@ TEST(TrackFileSetTest, WritesHeadingsAndPointLinesWithCrLf) {
     tracks.addPoint("35.5", "139.7");
     tracks.addPoint("35.6", "139.8");
     tracks.beginTrack("\x95\x5C", -12);  // a Shift_JIS name, a negative number
-    EXPECT_EQ(tracks.trackCount(), 2);
     ASSERT_TRUE(tracks.closeCurrent().ok());
   }
   EXPECT_EQ(files.files["DK01.hMOR0000.trk"],
@@ -32,6 +31,41 @@ TEST(TrackFileSetTest, WritesHeadingsAndPointLinesWithCrLf) {
             "H  \x95\x5C(-12)\r\n"
             "\r\n"
             "H  Latitude     Longitude\r\n");
+}
+
+TEST(TrackFileSetTest, WritesCoordinateTextsOfEveryLengthExactly) {
+  // Each text lies between other bytes, as it does in a source line: a
+  // copy that reaches before its start or past its end shows them.
+  const std::string latitudes =
+      "<<<<<<<<<<<<<<<<0123456789abcdefghijklmnopqrstuvwxyz" +
+      std::string(100, 'L') + ">>>>>>>>>>>>>>>>";
+  const std::string longitudes =
+      "[[[[[[[[[[[[[[[[ABCDEFGHIJKLMNOPQRSTUVWXYZ9876543210" +
+      std::string(100, 'E') + "]]]]]]]]]]]]]]]]";
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 20; ++n) lengths.push_back(n);
+  lengths.push_back(120);
+  MemoryFileSystem files;
+  std::string expected = "\r\nH  t(1)\r\n\r\nH  Latitude     Longitude\r\n";
+  {
+    TrackFileSet tracks(files, "s", "s.txt");
+    ASSERT_TRUE(tracks.prepareBlock().ok());
+    tracks.beginTrack("t", 1);
+    for (std::size_t n : lengths) {
+      for (std::size_t m : {n, std::size_t{9}}) {
+        const std::string_view latitude(latitudes.data() + 16, n);
+        const std::string_view longitude(longitudes.data() + 16, m);
+        tracks.addPoint(latitude, longitude);
+        tracks.addPoint(longitude, latitude);
+        expected += "T  N" + latitudes.substr(16, n) + "   E" +
+                    longitudes.substr(16, m) + "\r\n";
+        expected += "T  N" + longitudes.substr(16, m) + "   E" +
+                    latitudes.substr(16, n) + "\r\n";
+      }
+    }
+    ASSERT_TRUE(tracks.closeCurrent().ok());
+  }
+  EXPECT_EQ(files.files["s.hMOR0000.trk"], expected);
 }
 
 TEST(TrackFileSetTest, NamesBlockFiles) {

@@ -2,8 +2,11 @@
 // standard input, in a fresh directory, and compares the exit status, every
 // byte written to standard output and every file left behind.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +33,8 @@ std::string environment(const char* name, const char* fallback) {
 const std::string kProgram =
     environment("TARVENIK2TRK_TEST_PROGRAM", TARVENIK2TRK_PROGRAM);
 const std::string kLauncher = environment("TARVENIK2TRK_TEST_LAUNCHER", "");
+const bool kWindowsProgram =
+    kProgram.size() >= 4 && kProgram.substr(kProgram.size() - 4) == ".exe";
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -150,6 +155,17 @@ class EndToEndTest : public testing::Test {
     return all;
   }
 
+  // Returns the full path of `name` in the work directory, as typed: on
+  // Windows on drive Z:, which wine maps to the root of this system.
+  std::string fullPath(const std::string& name) const {
+    if (!kWindowsProgram) return work().string() + "/" + name;
+    std::string path = "Z:" + work().string() + "\\" + name;
+    for (std::size_t i = 2; i < path.size() - name.size(); ++i) {
+      if (path[i] == '/') path[i] = '\\';
+    }
+    return path;
+  }
+
   void put(const std::string& name, const std::string& content) {
     fs::create_directories((work() / name).parent_path());
     writeFile(work() / name, content);
@@ -237,6 +253,70 @@ TEST_F(EndToEndTest, ReportsSourcesThatCannotBeOpened) {
     EXPECT_EQ(files(), (std::map<std::string, std::string>{{"DK.txt", source}}))
         << c.first;
   }
+}
+
+TEST_F(EndToEndTest, ReportsASourceThatCannotBeRead) {
+  // /proc/self/mem opens as a regular file, and its first read fails (EIO).
+  if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
+  fs::create_symlink("/proc/self/mem", work() / "DK.txt");
+  EXPECT_EQ(run("DK.txt\n"), 1);
+  // ファイルが読めません(DK.txt)
+  EXPECT_EQ(output(), kBanner +
+                          "\x83t\x83@\x83\x43\x83\x8B\x82\xAA\x93\xC7\x82\xDF"
+                          "\x82\xDC\x82\xB9\x82\xF1(DK.txt)\r\n");
+}
+
+// The banner and the prompt stand on the screen before the program waits
+// for the name: standard output is read while standard input stays open.
+TEST_F(EndToEndTest, ShowsThePromptBeforeTheNameIsTyped) {
+  put("DK.txt", header() + "Label=a\nData=1,2\n");
+  int toProgram[2], fromProgram[2];
+  ASSERT_EQ(pipe(toProgram), 0);
+  ASSERT_EQ(pipe(fromProgram), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(toProgram[0], 0);
+    dup2(fromProgram[1], 1);
+    for (int fd : {toProgram[0], toProgram[1], fromProgram[0], fromProgram[1]})
+      close(fd);
+    const std::string command = "cd " + quoted(work().string()) + " && exec " +
+                                (kLauncher.empty() ? "" : kLauncher + " ") +
+                                quoted(kProgram) + " 2>/dev/null";
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(toProgram[0]);
+  close(fromProgram[1]);
+  // Reads what the program writes until it has shown `expected` or `seconds`
+  // have passed.
+  std::string shown;
+  auto readUntil = [&](const std::string& expected, int seconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (shown.size() < expected.size() &&
+           std::chrono::steady_clock::now() < deadline) {
+      pollfd readable{fromProgram[0], POLLIN, 0};
+      if (poll(&readable, 1, 100) <= 0) continue;
+      char bytes[256];
+      const ssize_t n = read(fromProgram[0], bytes, sizeof bytes);
+      if (n <= 0) break;
+      shown.append(bytes, static_cast<std::size_t>(n));
+    }
+  };
+  readUntil(kBanner, 60);
+  EXPECT_EQ(shown, kBanner) << "before the name is typed";
+  const std::string name = "DK.txt\n";
+  EXPECT_EQ(write(toProgram[1], name.data(), name.size()),
+            static_cast<ssize_t>(name.size()));
+  close(toProgram[1]);
+  readUntil(kBanner + "more", 60);  // up to the end of the output
+  close(fromProgram[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(shown, kBanner);
+  EXPECT_EQ(files()["DK.hMOR0000.trk"], track("a(1)", "T  N1   E2\r\n"));
 }
 
 TEST_F(EndToEndTest, WritesOneEmptyFileWithoutTracks) {
@@ -385,20 +465,35 @@ TEST_F(EndToEndTest, SurvivesBinaryGarbage) {
   }
 }
 
-// A Windows build under wine sees code page 932 names, but wine keeps them
-// on this side in UTF-8; TARVENIK2TRK_TEST_DISK_NAMES=utf-8 says so. Names
+// A Windows build under wine sees names in its code page (932 on a Japanese
+// system, 1252 on an English one), but wine keeps them on this side in
+// UTF-8; TARVENIK2TRK_TEST_DISK_NAMES=utf-8 says so, and
+// TARVENIK2TRK_TEST_CODE_PAGE which code page the program runs with. Names
 // here use only the characters below.
 const bool kUtf8DiskNames =
     environment("TARVENIK2TRK_TEST_DISK_NAMES", "") == "utf-8";
+const std::string kCodePage = environment("TARVENIK2TRK_TEST_CODE_PAGE", "932");
 
 // Returns the name under which the file typed as `typed` lies on disk.
 std::string diskName(std::string typed) {
   if (!kUtf8DiskNames) return typed;
-  const std::pair<std::string, std::string> characters[] = {
-      {"\x95\x5C", "\xE8\xA1\xA8"},  // 表
-      {"\x83\x7C", "\xE3\x83\x9D"},  // ポ
-      {"\\", "/"},
-  };
+  const std::vector<std::pair<std::string, std::string>> characters =
+      kCodePage == "1252"
+          ? std::vector<std::pair<std::string, std::string>>{
+                {"\xE9", "\xC3\xA9"},  // é
+                {"\xFC", "\xC3\xBC"},  // ü
+                {"\\", "/"},
+            }
+          : std::vector<std::pair<std::string, std::string>>{
+                {"\x95\x5C", "\xE8\xA1\xA8"},  // 表
+                {"\x83\x7C", "\xE3\x83\x9D"},  // ポ
+                {"\x83\x5C", "\xE3\x82\xBD"},  // ソ
+                {"\x83\x74", "\xE3\x83\x95"},  // フ
+                {"\x83\x67", "\xE3\x83\x88"},  // ト
+                {"\x92\x6E", "\xE5\x9C\xB0"},  // 地
+                {"\x90\x7D", "\xE5\x9B\xB3"},  // 図
+                {"\\", "/"},
+            };
   std::string name;
   for (std::size_t i = 0; i < typed.size();) {
     bool replaced = false;
@@ -438,18 +533,39 @@ TEST_F(EndToEndTest, KeepsNulAndShiftJisBytes) {
             track("\x95\x5C(1)", "T  N5   E6\r\n"));
 }
 
-// Each system's own path rules. On Windows "\\" separates directories
-// too and "Z:" names a drive; elsewhere both are bytes of a file name.
+// Each system's own path rules. On Windows "\\" separates folders too, "Z:"
+// names a drive, a name in double quotes may hold blanks, and the lead
+// bytes of the system's code page decide which "\\" bytes are separators;
+// elsewhere all of these are bytes of a file name.
 TEST_F(EndToEndTest, FollowsEachSystemsPathRules) {
-  const bool windows =
-      kProgram.size() >= 4 && kProgram.substr(kProgram.size() - 4) == ".exe";
-  if (windows) {
+  if (kWindowsProgram && kCodePage == "1252") {
+    // é (0xE9) and ü (0xFC) are letters here, not the first halves of
+    // double-byte characters: the "\\" after them separates.
+    expectTrackFilesBesideTheSource({
+        {diskName("TK\xE9\\DK0001.txt"), "TK\xE9\\DK0001.txt",
+         diskName("TK\xE9\\DK0001.hMOR0000.trk"), "RoadNum"},
+        {diskName("Caf\xE9\\XX0001.txt"), "Caf\xE9\\XX0001.txt",
+         diskName("Caf\xE9\\XX0001.hMOR0000.trk"), "XX0001"},
+        {diskName("v1.Caf\xE9\\DK0001.txt"), fullPath("v1.Caf\xE9\\DK0001.txt"),
+         diskName("v1.Caf\xE9\\DK0001.hMOR0000.trk"), "RoadNum"},
+        {diskName("\xFC\\a b\\SK1.txt"), "\"\xFC\\a b\\SK1.txt\"",
+         diskName("\xFC\\a b\\SK1.hMOR0000.trk"), "WaterLineNum"},
+    });
+  } else if (kWindowsProgram) {
+    // 表 (0x95 0x5C) and ソ (0x83 0x5C) end in the byte of "\\".
     expectTrackFilesBesideTheSource({
         {"sub/x.dir/DK1.txt", "sub\\x.dir\\DK1.txt",
          "sub/x.dir/DK1.hMOR0000.trk", "RoadNum"},
         {"DK2.txt", "Z:DK2.txt", "DK2.hMOR0000.trk", "RoadNum"},
         {diskName("\x95\x5C\\DK3.txt"), "\x95\x5C\\DK3.txt",
          diskName("\x95\x5C\\DK3.hMOR0000.trk"), "RoadNum"},
+        {diskName("\x83\x5C\x83\x74\x83\x67\\v1.x\\TK4.txt"),
+         fullPath("\x83\x5C\x83\x74\x83\x67\\v1.x\\TK4.txt"),
+         diskName("\x83\x5C\x83\x74\x83\x67\\v1.x\\TK4.hMOR0000.trk"),
+         "RailNum"},
+        {diskName("\x92\x6E\x90\x7D \x83\x5C\\KK5.txt"),
+         " \"\x92\x6E\x90\x7D \x83\x5C\\KK5.txt\" tail",
+         diskName("\x92\x6E\x90\x7D \x83\x5C\\KK5.hMOR0000.trk"), "RiverNum"},
     });
   } else {
     expectTrackFilesBesideTheSource({
@@ -458,6 +574,10 @@ TEST_F(EndToEndTest, FollowsEachSystemsPathRules) {
         {"Z:DK2.txt", "Z:DK2.txt", "Z:DK2.hMOR0000.trk", "RoadNum"},
         {"\x95\x5C\\DK3.txt", "\x95\x5C\\DK3.txt", "\x95\x5C\\DK3.hMOR0000.trk",
          "RoadNum"},
+        {"v1.x/TK4.txt", fullPath("v1.x/TK4.txt"), "v1.x/TK4.hMOR0000.trk",
+         "RailNum"},
+        // A double quote is a byte of a name like any other.
+        {"\"KK5", "\"KK5 b.txt\"", "\"KK5.hMOR0000.trk", "RiverNum"},
     });
   }
 }

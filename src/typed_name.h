@@ -1,0 +1,75 @@
+// The name the user types at the prompt, and what the tool makes of it: the
+// name is read as one word (or, on Windows, as the text between double
+// quotes), split into its folder and base name by the system's path rules,
+// and the base name gives the stem of the track files and the layer name of
+// unlabelled tracks.
+#ifndef TARVENIK2TRK_TYPED_NAME_H_
+#define TARVENIK2TRK_TYPED_NAME_H_
+
+#include <string>
+#include <string_view>
+
+/// How a system reads a typed file name.
+struct PathRules {
+  /// Windows: "\" separates folders as well as "/", "C:" names a drive, and
+  /// a name typed in double quotes may hold blanks.
+  bool windows = false;
+  /// Returns true for the bytes that lead a double-byte character in the
+  /// system's code page (the second byte may then be 0x5C, "\"); null where
+  /// names have no double-byte characters.
+  bool (*isLeadByte)(unsigned char) = nullptr;
+};
+
+/// Returns the rules of the system the program runs on: on Windows those of
+/// its ANSI code page, elsewhere "/" alone.
+PathRules systemPathRules();
+
+/// Returns true for the bytes that end a typed word: space, tab, LF, VT, FF
+/// and CR.
+constexpr bool isWordSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+/// Reads the typed name from `nextByte`, which returns the next input byte
+/// (0 to 255) or -1 at the end: leading blanks are passed over and the name
+/// ends before the next blank. Under Windows rules a name that begins with
+/// `"` is everything up to the next `"` or line end, blanks included, without
+/// the quotes. Returns false when the input ends before a name begins.
+template <typename NextByte>
+bool readTypedName(NextByte&& nextByte, const PathRules& rules,
+                   std::string* name) {
+  name->clear();
+  int c = nextByte();
+  while (c >= 0 && isWordSpace(c)) c = nextByte();
+  if (c < 0) return false;
+  if (rules.windows && c == '"') {
+    for (c = nextByte(); c >= 0 && c != '"' && c != '\r' && c != '\n';
+         c = nextByte()) {
+      name->push_back(static_cast<char>(c));
+    }
+    return true;
+  }
+  for (; c >= 0 && !isWordSpace(c); c = nextByte()) {
+    name->push_back(static_cast<char>(c));
+  }
+  return true;
+}
+
+/// A typed source name taken apart: the track files are named
+/// folder + stem + ".hMOR0000.trk" and onward, beside the source.
+struct TypedName {
+  std::string folder;  // everything up to the last separator, kept as typed
+  std::string stem;    // the base name from its first non-"." byte up to the
+                       // next "."; the whole base name if that is empty
+};
+
+/// Returns `name` split into its folder and the stem of its base name.
+TypedName splitTypedName(std::string_view name, const PathRules& rules);
+
+/// Returns the layer name for `stem`: of the codes DK, GK, KK, SK and TK the
+/// last one found in it gives RoadNum, GyouseiKai, RiverNum, WaterLineNum or
+/// RailNum; when none is found, the stem itself.
+std::string_view layerNameFor(std::string_view stem);
+
+#endif  // TARVENIK2TRK_TYPED_NAME_H_

@@ -1,0 +1,143 @@
+#include "typed_name.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace std::string_literals;
+
+bool cp932LeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+const PathRules kPosix{};
+const PathRules kWindows932{true, &cp932LeadByte};
+const PathRules kWindows1252{true, nullptr};  // no double-byte characters
+
+// Reads the typed name from `input` by `rules`; "(none)" when no name came.
+std::string typed(const std::string& input, const PathRules& rules) {
+  std::size_t at = 0;
+  std::string name;
+  auto next = [&] {
+    return at == input.size()
+               ? -1
+               : static_cast<int>(static_cast<unsigned char>(input[at++]));
+  };
+  return readTypedName(next, rules, &name) ? name : "(none)";
+}
+
+TEST(TypedNameTest, ReadsOneWordBetweenBlanks) {
+  for (char blank : " \t\n\v\f\r"s) {
+    const std::string b(1, blank);
+    for (const PathRules* rules : {&kPosix, &kWindows932}) {
+      EXPECT_EQ(typed(b + b + "DK.txt" + b + "tail", *rules), "DK.txt")
+          << static_cast<int>(blank);
+      EXPECT_EQ(typed(b, *rules), "(none)") << static_cast<int>(blank);
+    }
+  }
+  EXPECT_EQ(typed("", kPosix), "(none)");
+  EXPECT_EQ(typed("DK.txt", kPosix), "DK.txt");
+  EXPECT_EQ(typed("a\0b\n"s, kPosix), "a\0b"s);
+  EXPECT_EQ(typed("\x95\x5C.txt\n", kPosix), "\x95\x5C.txt");
+}
+
+TEST(TypedNameTest, ReadsAQuotedNameOnWindowsOnly) {
+  struct Case {
+    const char* input;
+    const char* windows;
+    const char* posix;
+  };
+  const Case cases[] = {
+      {"\"C:\\Users\\Public\\a b\\DK0001.txt\"\r\n",
+       "C:\\Users\\Public\\a b\\DK0001.txt", "\"C:\\Users\\Public\\a"},
+      {"  \"a b.txt\" tail\n", "a b.txt", "\"a"},
+      {"\"a b.txt\r\nnext\"", "a b.txt", "\"a"},  // no closing quote
+      {"\"a b.txt", "a b.txt", "\"a"},
+      {"\"\"\n", "", "\"\""},
+      {"a\"b c\"\n", "a\"b", "a\"b"},  // only a leading quote opens
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(typed(c.input, kWindows932), c.windows) << c.input;
+    EXPECT_EQ(typed(c.input, kPosix), c.posix) << c.input;
+  }
+}
+
+TEST(TypedNameTest, SplitsFolderAndStem) {
+  struct Case {
+    const char* name;
+    const PathRules* rules;
+    const char* folder;
+    const char* stem;
+  };
+  const Case cases[] = {
+      {"DK0001.txt", &kPosix, "", "DK0001"},
+      {"DK0001", &kPosix, "", "DK0001"},
+      {"a.b.c", &kPosix, "", "a"},
+      {".hidden.txt", &kPosix, "", "hidden"},
+      {"...", &kPosix, "", "..."},
+      {"old.dir/DK01.txt", &kPosix, "old.dir/", "DK01"},
+      {"./DK01.txt", &kPosix, "./", "DK01"},
+      {"../x/DK01.txt", &kPosix, "../x/", "DK01"},
+      {"/abs/DK01.txt", &kPosix, "/abs/", "DK01"},
+      {"dir/", &kPosix, "dir/", ""},
+      {"a\\b.txt", &kPosix, "", "a\\b"},
+      {"C:DK01.txt", &kPosix, "", "C:DK01"},
+      {"\x95\x5C\\DK.txt", &kPosix, "", "\x95\x5C\\DK"},
+      {"a\\b.txt", &kWindows932, "a\\", "b"},
+      {"C:DK01.txt", &kWindows932, "C:", "DK01"},
+      {"C:\\data\\DK01.txt", &kWindows932, "C:\\data\\", "DK01"},
+      {"c:/data/DK01.txt", &kWindows932, "c:/data/", "DK01"},
+      {"1:DK01.txt", &kWindows932, "", "1:DK01"},
+      // On code page 932 表 (0x95 0x5C) and ソ (0x83 0x5C) end in the byte
+      // of "\", which separates nothing there.
+      {"\x95\x5C.txt", &kWindows932, "", "\x95\x5C"},
+      {"\x95\x5C\\DK.txt", &kWindows932, "\x95\x5C\\", "DK"},
+      {"\x83\x5C\x83t\x83g\\DK.txt", &kWindows932, "\x83\x5C\x83t\x83g\\",
+       "DK"},
+      {"C:\\\x83\x5C.x\\TK.txt", &kWindows932, "C:\\\x83\x5C.x\\", "TK"},
+      // On code page 1252 the same bytes are letters (é is 0xE9), and a "\"
+      // after them separates.
+      {"TK\xE9\\DK0001.txt", &kWindows1252, "TK\xE9\\", "DK0001"},
+      {"Caf\xE9\\XX0001.txt", &kWindows1252, "Caf\xE9\\", "XX0001"},
+      {"v1.Caf\xE9\\DK0001.txt", &kWindows1252, "v1.Caf\xE9\\", "DK0001"},
+      {"C:\\\xFC\\DK.txt", &kWindows1252, "C:\\\xFC\\", "DK"},
+      {"\x95\x5C.txt", &kWindows1252, "\x95\\", "txt"},
+  };
+  for (const Case& c : cases) {
+    TypedName parts = splitTypedName(c.name, *c.rules);
+    EXPECT_EQ(parts.folder, c.folder) << c.name;
+    EXPECT_EQ(parts.stem, c.stem) << c.name;
+  }
+}
+
+TEST(TypedNameTest, DerivesTheLayerName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"DK0001", "RoadNum"},
+      {"GK0001", "GyouseiKai"},
+      {"KK0001", "RiverNum"},
+      {"SK0001", "WaterLineNum"},
+      {"TK0001", "RailNum"},
+      // Of two codes the later row of the table wins, in either order.
+      {"DKGK", "GyouseiKai"},
+      {"GKDK", "GyouseiKai"},
+      {"GKKK", "RiverNum"},
+      {"KKGK", "RiverNum"},
+      {"KKSK", "WaterLineNum"},
+      {"SKKK", "WaterLineNum"},
+      {"SKTK", "RailNum"},
+      {"TKSK", "RailNum"},
+      {"GK12TK", "RailNum"},
+      {"xxDKyy", "RoadNum"},
+      {"dk0001", "dk0001"},  // codes are case-sensitive
+      {"D K", "D K"},
+      {"XX0001", "XX0001"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(layerNameFor(c.first), c.second) << c.first;
+  }
+}
+
+}  // namespace
