@@ -3,10 +3,11 @@
 # reads the screen: the Windows program under wine's console on a Japanese
 # system, the Linux program under luit on a UTF-8 terminal, and the batch
 # file shipped for Windows under wine's cmd.
-#   bash test/console_test.sh LINUX_PROGRAM WINDOWS_PROGRAM LOCALE_DIR
-# Wine must be set up (WINEPREFIX); LOCALE_DIR holds ja_JP.UTF-8.
+#   bash test/console_test.sh LINUX_COMMAND WINDOWS_PROGRAM LOCALE_DIR
+# Wine must be set up (WINEPREFIX); LOCALE_DIR holds ja_JP.UTF-8. The Linux
+# command is run as given, under luit.
 set -euo pipefail
-linux=$(realpath "$1")
+linux=$1  # a command: a path, or a name on PATH
 windows=$(realpath "$2")
 locales=$(realpath "$3")
 repo=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Tests the Windows program (build-windows/tarvenik2trk.exe) under wine, as
+# its users run it: the end-to-end tests on a Japanese system (code page
+# 932) and the path-rule tests on an English one (code page 1252), then the
+# console tests at a real terminal. Needs the native build (build/) for the
+# test programs; makes its own wine prefix and locales in build-windows/.
+#   bash test/wine_tests.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+exe=$PWD/build-windows/tarvenik2trk.exe
+[ -f "$exe" ] || { echo "build the Windows program first (see README)"; exit 1; }
+cmake --build build --target tarvenik2trk_end_to_end_tests tarvenik2trk >/dev/null
+
+# Wine keeps the prefix and the generated locales beside the build.
+locales=$PWD/build-windows/locales
+mkdir -p "$locales"
+for locale in ja_JP en_US; do
+  [ -d "$locales/$locale.UTF-8" ] || localedef -i "$locale" -f UTF-8 "$locales/$locale.UTF-8"
+done
+wine=$(command -v wine || command -v wine64)
+export WINEPREFIX=$PWD/build-windows/wineprefix WINEDEBUG=-all
+env LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 "$wine" wineboot --init >/dev/null 2>&1 || true
+
+# wine keeps the code page's names on this side in UTF-8.
+export TARVENIK2TRK_TEST_PROGRAM=$exe TARVENIK2TRK_TEST_DISK_NAMES=utf-8
+echo "== end-to-end tests under wine, code page 932"
+TARVENIK2TRK_TEST_CODE_PAGE=932 \
+TARVENIK2TRK_TEST_LAUNCHER="env LOCPATH=$locales LC_ALL=ja_JP.UTF-8 $wine" \
+  ./build/tarvenik2trk_end_to_end_tests --gtest_brief=1
+echo "== path rules under wine, code page 1252"
+TARVENIK2TRK_TEST_CODE_PAGE=1252 \
+TARVENIK2TRK_TEST_LAUNCHER="env LOCPATH=$locales LC_ALL=en_US.UTF-8 $wine" \
+  ./build/tarvenik2trk_end_to_end_tests --gtest_brief=1 \
+  --gtest_filter='*PathRules*:*ConvertsTheBundledSample*:*CannotBeOpened*'
+echo "== at a terminal"
+bash test/console_test.sh "$PWD/build/tarvenik2trk" "$exe" "$locales"
