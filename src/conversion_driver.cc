@@ -142,11 +142,9 @@ int ConversionDriver::convert(const std::string& name) {
     scanner.applyLabel(&line);
     if (!scanner.isDataLine(line)) continue;
     tracks.beginTrack(scanner.trackName(layerName), scanner.labelCount());
-    const bool complete = SourceScanner::coordinatePairs(
-        line, [&tracks](std::string_view latitude, std::string_view longitude) {
-          tracks.addPoint(latitude, longitude);
-        });
-    if (!complete) console_.write(lineNumberWarning(scanner.lineCount()));
+    if (!tracks.addPoints(line.text)) {
+      console_.write(lineNumberWarning(scanner.lineCount()));
+    }
   }
 
   scanner.close();

@@ -3,7 +3,8 @@
 // the tokens are taken two by two, latitude first. The usual pair is found
 // with masks of the delimiter bytes (delimiter_mask.h) in a few bit steps;
 // pairs the masks cannot settle at once are taken one byte at a time, the
-// same way the plain reference splitBytewise takes every pair.
+// way the plain reference splitBytewise takes every pair. The masks read
+// up to 63 bytes past the end of the line: a SourceLine is padded so.
 #ifndef TARVENIK2TRK_COORDINATE_SPLITTER_H_
 #define TARVENIK2TRK_COORDINATE_SPLITTER_H_
 
@@ -22,26 +23,30 @@ inline constexpr std::size_t kSkippedBytes = 5;
 /// What nextPairBytewise found.
 enum class Step { kPair, kEnd, kLoneLatitude };
 
-/// Takes the next pair of tokens from byte `p` of `text` on, one byte at a
-/// time, hands it to `visit(latitude, longitude)` and moves `p` past it.
-/// Returns kPair, kEnd when no token is left, or kLoneLatitude when the last
-/// token has no longitude (it is then left out).
-template <typename Visit>
-inline Step nextPairBytewise(std::string_view text, std::size_t& p,
-                             Visit& visit) {
+/// Where the latitude and the longitude of a pair begin and end.
+struct PairBounds {
+  std::size_t latitude, latitudeEnd, longitude, longitudeEnd;
+};
+
+/// Finds the next pair of tokens from byte `p` of `text` on, one byte at a
+/// time. Returns kPair and its place in `pair`, kEnd when no token is left,
+/// or kLoneLatitude when the last token has no longitude. Kept out of line:
+/// the fast split calls it only for unusual pairs.
+[[gnu::noinline]] inline Step nextPairBytewise(std::string_view text,
+                                               std::size_t p,
+                                               PairBounds* pair) {
   using delimiter_mask::isDelimiter;
   const std::size_t size = text.size();
   while (p != size && isDelimiter(text[p])) ++p;
   if (p == size) return Step::kEnd;
-  const std::size_t latitude = p;
+  pair->latitude = p;
   while (p != size && !isDelimiter(text[p])) ++p;
-  const std::size_t latitudeEnd = p;
+  pair->latitudeEnd = p;
   while (p != size && isDelimiter(text[p])) ++p;
   if (p == size) return Step::kLoneLatitude;
-  const std::size_t longitude = p;
+  pair->longitude = p;
   while (p != size && !isDelimiter(text[p])) ++p;
-  visit(text.substr(latitude, latitudeEnd - latitude),
-        text.substr(longitude, p - longitude));
+  pair->longitudeEnd = p;
   return Step::kPair;
 }
 
@@ -54,13 +59,29 @@ bool splitBytewise(std::string_view line, Visit&& visit) {
   const std::string_view text = line.substr(kSkippedBytes);
   std::size_t p = 0;
   for (;;) {
-    const Step step = nextPairBytewise(text, p, visit);
+    PairBounds pair;
+    const Step step = nextPairBytewise(text, p, &pair);
     if (step != Step::kPair) return step == Step::kEnd;
+    visit(text.substr(pair.latitude, pair.latitudeEnd - pair.latitude),
+          text.substr(pair.longitude, pair.longitudeEnd - pair.longitude));
+    p = pair.longitudeEnd;
   }
 }
 
+/// Returns the place of the lowest set bit of `bits`, which is not 0 (so
+/// that the count needs no test for 0).
+inline unsigned lowestBit(std::uint64_t bits) {
+#if defined(__GNUC__)
+  return static_cast<unsigned>(__builtin_ctzll(bits));
+#else
+  return static_cast<unsigned>(std::countr_zero(bits));
+#endif
+}
+
 /// The same split with the delimiter masks taken by `Mask` (one of those of
-/// delimiter_mask.h). Returns false when a lone latitude was left out.
+/// delimiter_mask.h). At least 63 bytes past the end of `line` must be
+/// readable (a SourceLine's padding): the masks are taken 64 bytes at once.
+/// Returns false when a lone latitude was left out.
 template <typename Mask, typename Visit>
 [[gnu::always_inline]] inline bool splitWith(std::string_view line,
                                              Visit& visit) {
@@ -68,80 +89,68 @@ template <typename Mask, typename Visit>
   const std::string_view text = line.substr(kSkippedBytes);
   const char* const bytes = text.data();
   const std::size_t size = text.size();
-  // `window` holds the mask of the 64 bytes from `base`, and p stays within
-  // its first half. Where a pair begins at p, the mask changes four times
-  // after p in the usual case, "35.123456,139.123456),(": at the end of the
-  // latitude, at the start and the end of the longitude, and at the next
-  // latitude. The masks are taken at fixed steps ahead of p, so that finding
-  // a pair never waits for the load of the bytes it is in.
+  // `low` and `high` are the delimiter masks of the 128 bytes from `base`
+  // (bytes past the end count as delimiters), and p stays within the first
+  // 64 of them, so that the 64 bytes from p are always known. The fast step
+  // moves p on by at most 64 bytes, and the masks move on by 64 bytes when
+  // p leaves the first of them: their loads never wait for the pairs before.
+  // After a pair taken one byte at a time they start again at p.
+  // `high2` is `high` shifted left by one: it goes in shifted by one more
+  // and then by one less (63 - offset is ~offset & 63), so that no shift is
+  // by 64.
   std::size_t base = 0;
-  std::uint64_t window =
-      Mask::at(bytes, size, 0) | std::uint64_t{Mask::at(bytes, size, 32)} << 32;
+  std::uint64_t low = Mask::at(bytes, size, 0);
+  std::uint64_t high = Mask::at(bytes, size, 64);
+  std::uint64_t high2 = high << 1;
   std::size_t p = 0;
   for (;;) {
-    if (p >= size) return true;  // only whole pairs were taken
-    if (p - base >= 32) {
-      if (p - base >= 64) {
+    if (p - base >= 64) {
+      if (p - base < 128) {
+        base += 64;
+        low = high;
+      } else {  // after a pair taken one byte at a time
         base = p;
-        window = Mask::at(bytes, size, p) |
-                 std::uint64_t{Mask::at(bytes, size, p + 32)} << 32;
-      } else {
-        base += 32;
-        window = window >> 32 | std::uint64_t{Mask::at(bytes, size, base + 32)}
-                                    << 32;
+        low = Mask::at(bytes, size, base);
       }
+      high = Mask::at(bytes, size, base + 64);
+      high2 = high << 1;
     }
+    // The mask of the 64 bytes from p.
     const unsigned offset = static_cast<unsigned>(p - base);
-    const std::uint64_t delimiters = window >> offset;
+    const std::uint64_t delimiters = low >> offset | high2 << (~offset & 63);
     if (delimiters & 1) {  // p is on delimiters: pass over them
+      // Past the end every byte counts as one, so the end is found here.
+      if (p >= size) return true;  // only whole pairs were taken
       p += static_cast<unsigned>(std::countr_one(delimiters));
       continue;
     }
+    // A latitude begins at p. The mask changes where it ends (c1), where the
+    // longitude begins (c2) and ends (c3), and where the next latitude
+    // begins (c4); a change missing from c4 on lies 64 bytes or more away.
     const std::uint64_t c1 = delimiters ^ (delimiters << 1);
     const std::uint64_t c2 = c1 & (c1 - 1);
     const std::uint64_t c3 = c2 & (c2 - 1);
     const std::uint64_t c4 = c3 & (c3 - 1);
-    // The bits beyond the window are zero, as if their bytes were no
-    // delimiters. That can only add a change from delimiter to other byte
-    // right at the window's end, which the next latitude's start c4 may
-    // then be: a place after a delimiter, from where the scan goes on as
-    // well. The other three changes come before it, so they are real.
-    if (c4 != 0) {
-      const auto latitudeEnd = static_cast<unsigned>(std::countr_zero(c1));
-      const auto longitudeStart = static_cast<unsigned>(std::countr_zero(c2));
-      const auto longitudeEnd = static_cast<unsigned>(std::countr_zero(c3));
+    if (c3 != 0) {
+      const unsigned latitudeEnd = lowestBit(c1);
+      const unsigned longitudeStart = lowestBit(c2);
       visit(std::string_view(bytes + p, latitudeEnd),
             std::string_view(bytes + p + longitudeStart,
-                             longitudeEnd - longitudeStart));
+                             lowestBit(c3) - longitudeStart));
+      // No change after c3 within the 64 bytes: all of them are delimiters.
       p += static_cast<unsigned>(std::countr_zero(c4));
       continue;
     }
-    // The last pair of a line, and pairs with long tokens or long runs of
-    // delimiters, are taken one byte at a time.
-    const Step step = nextPairBytewise(text, p, visit);
-    if (step != Step::kPair) return step == Step::kEnd;
+    // A pair longer than the 64 bytes, or a lone latitude, is taken one byte
+    // at a time.
+    PairBounds pair;
+    const Step step = nextPairBytewise(text, p, &pair);
+    if (step != Step::kPair) [[unlikely]]
+      return step == Step::kEnd;
+    visit(text.substr(pair.latitude, pair.latitudeEnd - pair.latitude),
+          text.substr(pair.longitude, pair.longitudeEnd - pair.longitude));
+    p = pair.longitudeEnd;
   }
-}
-
-#ifdef TARVENIK2TRK_AVX2_MASK
-/// splitWith<Avx2Mask>, compiled for AVX2 and BMI as a whole so that the
-/// mask steps are inlined into it.
-template <typename Visit>
-[[gnu::target("avx2,bmi,bmi2")]] bool splitAvx2(std::string_view line,
-                                                Visit& visit) {
-  return splitWith<delimiter_mask::Avx2Mask>(line, visit);
-}
-#endif
-
-/// Hands each coordinate pair of the Data line `line` to
-/// `visit(latitude, longitude)`, with the fastest masks the processor
-/// offers. Returns false when a lone latitude at the end was left out.
-template <typename Visit>
-bool split(std::string_view line, Visit&& visit) {
-#ifdef TARVENIK2TRK_AVX2_MASK
-  if (delimiter_mask::hasAvx2()) return splitAvx2(line, visit);
-#endif
-  return splitWith<delimiter_mask::PortableMask>(line, visit);
 }
 
 }  // namespace coordinate_splitter

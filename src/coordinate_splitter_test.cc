@@ -25,21 +25,35 @@ std::ostream& operator<<(std::ostream& os, const Split& split) {
             << (split.complete ? "" : " and a lone latitude");
 }
 
-// Runs `splitter(line, visit)` and collects what it hands to `visit`.
+#ifdef TARVENIK2TRK_AVX2_MASK
+// The AVX2 split, compiled for AVX2 as the program's is.
+template <typename Visit>
+[[gnu::target("avx2,bmi,bmi2")]] bool splitAvx2(std::string_view line,
+                                                Visit& visit) {
+  return coordinate_splitter::splitWith<delimiter_mask::Avx2Mask>(line, visit);
+}
+#endif
+
+// Runs `splitter(line, visit)` on a copy of `line` followed by 64 bytes of
+// padding, as a source line is, and collects what it hands to `visit`. The
+// padding holds digits: a split that took them for part of the line would
+// show them.
 template <typename Splitter>
 Split collect(std::string_view line, Splitter splitter) {
+  const std::string padded = std::string(line) + std::string(64, '7');
   Split split;
   auto visit = [&split](std::string_view latitude, std::string_view longitude) {
     split.pairs.emplace_back(latitude, longitude);
   };
-  split.complete = splitter(line, visit);
+  split.complete =
+      splitter(std::string_view(padded.data(), line.size()), visit);
   return split;
 }
 
 using Splitter = Split (*)(std::string_view);
 
 // Each way the program can split a line: the plain byte-by-byte one, the
-// portable masks, AVX2 where this processor has it, and the one chosen.
+// portable masks, and AVX2 where this processor has it.
 std::vector<std::pair<const char*, Splitter>> splitters() {
   namespace cs = coordinate_splitter;
   std::vector<std::pair<const char*, Splitter>> all = {
@@ -49,22 +63,16 @@ std::vector<std::pair<const char*, Splitter>> splitters() {
            return cs::splitBytewise(l, visit);
          });
        }},
-      {"portable",
-       [](std::string_view line) {
+      {"portable", [](std::string_view line) {
          return collect(line, [](std::string_view l, auto& visit) {
            return cs::splitWith<delimiter_mask::PortableMask>(l, visit);
-         });
-       }},
-      {"chosen", [](std::string_view line) {
-         return collect(line, [](std::string_view l, auto& visit) {
-           return cs::split(l, visit);
          });
        }}};
 #ifdef TARVENIK2TRK_AVX2_MASK
   if (delimiter_mask::hasAvx2()) {
     all.push_back({"avx2", [](std::string_view line) {
                      return collect(line, [](std::string_view l, auto& visit) {
-                       return cs::splitAvx2(l, visit);
+                       return splitAvx2(l, visit);
                      });
                    }});
   }
@@ -129,10 +137,11 @@ TEST(CoordinateSplitterTest, SplitsRandomLinesLikeThePlainWay) {
   };
   const auto all = splitters();
   for (int round = 0; round < 3000; ++round) {
-    // Lines of every length around the 32- and 64-byte windows, of tokens
-    // mostly short and sometimes long, and runs of delimiters.
+    // Lines of every length around the 64- and 128-byte windows, of tokens
+    // mostly short and sometimes long (beyond 64 bytes too), and runs of
+    // delimiters.
     std::string text = "Data=";
-    const unsigned length = next() % 400;
+    const unsigned length = next() % 600;
     const unsigned longTokens = next() % 4;
     while (text.size() < length) {
       const unsigned kind = next() % 10;
@@ -140,8 +149,10 @@ TEST(CoordinateSplitterTest, SplitsRandomLinesLikeThePlainWay) {
         text += std::to_string(next() % 100000) + "." + std::to_string(next());
       } else if (kind < 9) {
         text += "=(),\n"[next() % 5];
-      } else {
+      } else if (next() % 4 != 0) {
         text.append(longTokens * (next() % 40), static_cast<char>(next()));
+      } else {
+        text.append(next() % 200, static_cast<char>('0' + next() % 10));
       }
     }
     const Split expected = referenceSplit(text);

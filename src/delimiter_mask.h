@@ -70,25 +70,17 @@ inline std::uint32_t delimiterMask(const char* p) {
 #endif
 }
 
-/// Copies what is left of the `size` bytes at `bytes` from `q` on (fewer
-/// than 32) into `tail`, filled up with LF bytes: beyond the end of a text
-/// every byte counts as a delimiter, which is what the end is to a token.
-inline void copyTail(const char* bytes, std::size_t size, std::size_t q,
-                     char (&tail)[32]) {
-  std::memset(tail, '\n', sizeof tail);
-  if (q < size) std::memcpy(tail, bytes + q, size - q);
-}
-
 /// The portable way to take the mask of 32 bytes.
 struct PortableMask {
   static std::uint32_t of(const char* p) { return delimiterMask(p); }
-  /// Returns the mask of the 32 bytes from `q` of the `size` bytes at
-  /// `bytes`, the bytes past their end counting as delimiters.
-  static std::uint32_t at(const char* bytes, std::size_t size, std::size_t q) {
-    if (q <= size && size - q >= 32) return of(bytes + q);
-    char tail[32];
-    copyTail(bytes, size, q, tail);
-    return of(tail);
+  /// Returns the mask of the 64 bytes from `q` of the `size` bytes at
+  /// `bytes`, the bytes past their end counting as delimiters. Reads up to
+  /// 63 bytes past the end.
+  static std::uint64_t at(const char* bytes, std::size_t size, std::size_t q) {
+    if (q >= size) return ~std::uint64_t{0};
+    const std::uint64_t mask = of(bytes + q) | std::uint64_t{of(bytes + q + 32)}
+                                                   << 32;
+    return size - q >= 64 ? mask : mask | ~std::uint64_t{0} << (size - q);
   }
 };
 
@@ -126,12 +118,12 @@ struct Avx2Mask {
         __builtin_ia32_pmovmskb256(reinterpret_cast<const Chars&>(hit)));
   }
   /// As PortableMask::at.
-  [[gnu::target("avx2,bmi,bmi2")]] static inline std::uint32_t at(
+  [[gnu::target("avx2,bmi,bmi2")]] static inline std::uint64_t at(
       const char* bytes, std::size_t size, std::size_t q) {
-    if (q <= size && size - q >= 32) return of(bytes + q);
-    char tail[32];
-    copyTail(bytes, size, q, tail);
-    return of(tail);
+    if (q >= size) return ~std::uint64_t{0};
+    const std::uint64_t mask = of(bytes + q) | std::uint64_t{of(bytes + q + 32)}
+                                                   << 32;
+    return size - q >= 64 ? mask : mask | ~std::uint64_t{0} << (size - q);
   }
 };
 

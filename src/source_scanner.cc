@@ -14,6 +14,15 @@ constexpr char kEndOfText = '\x1A';
 // "Label=A" and LF. A shorter one leaves the tracks unlabelled.
 constexpr std::size_t kShortestLabelLine = 8;
 
+// Returns a buffer for `capacity` bytes of the source, followed by the
+// padding that every line promises its readers (zeros, never read as data).
+std::unique_ptr<char[]> paddedBuffer(std::size_t capacity) {
+  auto buffer =
+      std::make_unique_for_overwrite<char[]>(capacity + SourceLine::kPadding);
+  std::memset(buffer.get() + capacity, 0, SourceLine::kPadding);
+  return buffer;
+}
+
 }  // namespace
 
 SourceScanner::SourceScanner(FileSystem& files) : files_(files) {}
@@ -23,7 +32,7 @@ Status SourceScanner::open(const std::string& name) {
   file_ = files_.openForReading(name);
   if (file_ == nullptr) return Status::Failure(Status::kCannotOpen, name);
   capacity_ = kReadSize;
-  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+  buffer_ = paddedBuffer(capacity_);
   return Status::Ok();
 }
 
@@ -37,7 +46,7 @@ bool SourceScanner::refill() {
   if (end_ == capacity_) {
     // One line fills the whole buffer: make room for the rest of it.
     std::size_t grown = capacity_ * 2;
-    auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+    auto bigger = paddedBuffer(grown);
     std::memcpy(bigger.get(), buffer_.get(), end_);
     buffer_ = std::move(bigger);
     capacity_ = grown;

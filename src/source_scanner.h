@@ -2,8 +2,8 @@
 // line at a time, and knows its kinds of lines: the 25 header lines, Label
 // lines (Label=value) and Data lines (Data= and then latitude and longitude
 // values). It keeps the label count and the current label, from which the
-// tracks take their numbers and names, and splits Data lines into
-// coordinate pairs. All text stays the bytes it was; nothing is decoded.
+// tracks take their numbers and names. All text stays the bytes it was;
+// nothing is decoded.
 #ifndef TARVENIK2TRK_SOURCE_SCANNER_H_
 #define TARVENIK2TRK_SOURCE_SCANNER_H_
 
@@ -12,12 +12,15 @@
 #include <string>
 #include <string_view>
 
-#include "coordinate_splitter.h"
 #include "file_system.h"
 #include "status.h"
 
 /// One line of the source. The bytes stay valid until the next nextLine().
 struct SourceLine {
+  /// The bytes that may be read past the end of `text`, and so past the
+  /// end of any part of it: fast copies take whole words at once.
+  static constexpr std::size_t kPadding = 64;
+
   std::string_view text;  // the line without its line end (LF or CR LF)
 };
 
@@ -64,16 +67,6 @@ class SourceScanner {
 
   /// Returns the number of Label lines seen after the header.
   long long labelCount() const { return labelCount_; }
-
-  /// Hands each coordinate pair of the Data line `line` to
-  /// `visit(latitude, longitude)`: the text after its first five bytes is
-  /// cut at the bytes "=(),\n" into tokens, taken two by two. Returns false
-  /// when the number of tokens is odd: the lone latitude at the end is then
-  /// left out.
-  template <typename Visit>
-  static bool coordinatePairs(const SourceLine& line, Visit&& visit) {
-    return coordinate_splitter::split(line.text, visit);
-  }
 
   /// Closes the source.
   void close();

@@ -3,10 +3,9 @@
 #include <charconv>
 #include <utility>
 
-namespace {
+#include "coordinate_splitter.h"
 
-// Bytes gathered before they are written to the block file.
-constexpr std::size_t kBufferSize = 1024 * 1024;
+namespace {
 
 constexpr std::string_view kColumnLine = "H  Latitude     Longitude\r\n";
 
@@ -76,6 +75,104 @@ void TrackFileSet::beginTrack(std::string_view name, long long number) {
   std::memcpy(p, ")\r\n\r\n", 5);
   p += 5;
   std::memcpy(p, kColumnLine.data(), kColumnLine.size());
+}
+
+namespace {
+
+// The longest point line that writeShortPoint writes: texts of up to 16
+// bytes each.
+constexpr std::ptrdiff_t kLongestShortPoint = 4 + 16 + 4 + 16 + 2;
+
+// Writes the point line for texts of at most 16 bytes each at `p`, which
+// has room for kLongestShortPoint bytes; returns its end. Each text is moved
+// as 16 bytes: what lies beyond it is written over by what follows.
+[[gnu::always_inline]] inline char* writeShortPoint(
+    char* p, std::string_view latitude, std::string_view longitude) {
+  std::memcpy(p, "T  N", 4);
+  std::memcpy(p + 4, latitude.data(), 16);
+  p += 4 + latitude.size();
+  std::memcpy(p, "   E", 4);
+  std::memcpy(p + 4, longitude.data(), 16);
+  p += 4 + longitude.size();
+  std::memcpy(p, "\r\n", 2);
+  return p + 2;
+}
+
+}  // namespace
+
+template <typename Mask>
+[[gnu::always_inline]] inline bool TrackFileSet::addPointsWith(
+    std::string_view line) {
+  // The place in the buffer is kept in local variables, so that the
+  // compiler keeps it in registers: every byte written through a char
+  // pointer could otherwise be one of the members.
+  char* cursor;
+  auto addLong = [&](std::string_view latitude, std::string_view longitude) {
+    cursor_ = cursor;
+    addLongPoint(latitude, longitude);
+    cursor = cursor_;
+  };
+  bool complete;
+  if (line.size() <= kBufferSize / 8) {
+    // Every pair of coordinates takes at least three bytes of the line and
+    // gives twelve or more with four of them a line end; so no line gives
+    // more than four times its length in point lines. Room for that is made
+    // first, and the pairs are written without a check.
+    if (static_cast<std::size_t>(limit_ - cursor_) <
+        4 * line.size() + kLongestShortPoint) {
+      makeRoom(4 * line.size() + kLongestShortPoint);
+    }
+    cursor = cursor_;
+    auto addPoint = [&](std::string_view latitude, std::string_view longitude) {
+      if ((latitude.size() | longitude.size()) <= 16) [[likely]] {
+        cursor = writeShortPoint(cursor, latitude, longitude);
+      } else {
+        addLong(latitude, longitude);
+      }
+    };
+    complete = coordinate_splitter::splitWith<Mask>(line, addPoint);
+  } else {
+    cursor = cursor_;
+    auto addPoint = [&](std::string_view latitude, std::string_view longitude) {
+      if ((latitude.size() | longitude.size()) <= 16 &&
+          limit_ - cursor >= kLongestShortPoint) [[likely]] {
+        cursor = writeShortPoint(cursor, latitude, longitude);
+      } else {
+        addLong(latitude, longitude);
+      }
+    };
+    complete = coordinate_splitter::splitWith<Mask>(line, addPoint);
+  }
+  cursor_ = cursor;
+  return complete;
+}
+
+#ifdef TARVENIK2TRK_AVX2_MASK
+[[gnu::target("avx2,bmi,bmi2")]] bool TrackFileSet::addPointsAvx2(
+    std::string_view line) {
+  return addPointsWith<delimiter_mask::Avx2Mask>(line);
+}
+#endif
+
+bool TrackFileSet::addPoints(std::string_view line) {
+#ifdef TARVENIK2TRK_AVX2_MASK
+  if (delimiter_mask::hasAvx2()) return addPointsAvx2(line);
+#endif
+  return addPointsWith<delimiter_mask::PortableMask>(line);
+}
+
+void TrackFileSet::addLongPoint(std::string_view latitude,
+                                std::string_view longitude) {
+  char* p = room(latitude.size() + longitude.size() + 10);
+  std::memcpy(p, "T  N", 4);
+  p += 4;
+  std::memcpy(p, latitude.data(), latitude.size());
+  p += latitude.size();
+  std::memcpy(p, "   E", 4);
+  p += 4;
+  std::memcpy(p, longitude.data(), longitude.size());
+  p += longitude.size();
+  std::memcpy(p, "\r\n", 2);
 }
 
 void TrackFileSet::makeRoom(std::size_t size) {

@@ -12,12 +12,15 @@
 #include <string>
 #include <string_view>
 
+#include "delimiter_mask.h"
 #include "file_system.h"
 #include "status.h"
 
 class TrackFileSet {
  public:
   static constexpr long long kTracksPerFile = 1000;
+  /// Bytes gathered before they are written to the block file.
+  static constexpr std::size_t kBufferSize = 1024 * 1024;
 
   /// Block files are named `stemPath` + ".hMOR" + the block number with at
   /// least four digits + ".trk". `sourceName` is the file being converted:
@@ -39,18 +42,12 @@ class TrackFileSet {
   /// "H  name(number)", an empty line and the column line.
   void beginTrack(std::string_view name, long long number);
 
-  /// Writes the point line "T  N<latitude>   E<longitude>".
-  void addPoint(std::string_view latitude, std::string_view longitude) {
-    const std::size_t size = latitude.size() + longitude.size() + 10;
-    char* p = room(size);
-    std::memcpy(p, "T  N", 4);
-    p += 4;
-    p = copyText(p, latitude);
-    std::memcpy(p, "   E", 4);
-    p += 4;
-    p = copyText(p, longitude);
-    std::memcpy(p, "\r\n", 2);
-  }
+  /// Writes one point line "T  N<latitude>   E<longitude>" for each
+  /// coordinate pair of the Data line `line` (see coordinate_splitter.h).
+  /// At least 16 bytes past the end of `line` must be readable, as they are
+  /// in a SourceLine: short texts are copied 16 bytes at a time. Returns
+  /// false when a lone latitude at the end was left out.
+  bool addPoints(std::string_view line);
 
   /// Writes out all that is buffered and closes the current block file.
   /// Returns the first failure so far, kCannotWrite when this close failed.
@@ -70,22 +67,18 @@ class TrackFileSet {
   }
   void makeRoom(std::size_t size);
 
-  /// Copies `text` to `p` and returns the end of the copy. Texts of 8 to 16
-  /// bytes, the usual coordinates, take two overlapping word moves instead of
-  /// a call.
-  static char* copyText(char* p, std::string_view text) {
-    const std::size_t n = text.size();
-    if (n >= 8 && n <= 16) {
-      char head[8], tail[8];
-      std::memcpy(head, text.data(), 8);
-      std::memcpy(tail, text.data() + n - 8, 8);
-      std::memcpy(p, head, 8);
-      std::memcpy(p + n - 8, tail, 8);
-    } else {
-      std::memcpy(p, text.data(), n);
-    }
-    return p + n;
-  }
+  /// addPoints with the delimiter masks of `Mask`, the place in the buffer
+  /// kept in registers while the pairs of the line are written.
+  template <typename Mask>
+  bool addPointsWith(std::string_view line);
+#ifdef TARVENIK2TRK_AVX2_MASK
+  /// addPointsWith<Avx2Mask>, compiled for AVX2 as a whole.
+  bool addPointsAvx2(std::string_view line);
+#endif
+
+  /// Writes one point line for texts too long for the short way, or when
+  /// the buffer is nearly full.
+  void addLongPoint(std::string_view latitude, std::string_view longitude);
 
   /// Hands the buffered bytes to the current block file; a failure sticks.
   void writeOut();

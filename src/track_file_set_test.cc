@@ -9,14 +9,20 @@
 
 namespace {
 
+// Writes the point lines of the Data line `line`, which is followed by
+// padding as a source line is (digits, which a copy too long would show).
+bool addPoints(TrackFileSet& tracks, const std::string& line) {
+  const std::string padded = line + std::string(64, '9');
+  return tracks.addPoints(std::string_view(padded.data(), line.size()));
+}
+
 TEST(TrackFileSetTest, WritesHeadingsAndPointLinesWithCrLf) {
   MemoryFileSystem files;
   {
     TrackFileSet tracks(files, "DK01", "DK01.txt");
     ASSERT_TRUE(tracks.prepareBlock().ok());
     tracks.beginTrack("RoadNum", 3);
-    tracks.addPoint("35.5", "139.7");
-    tracks.addPoint("35.6", "139.8");
+    EXPECT_TRUE(addPoints(tracks, "Data=(35.5,139.7),(35.6,139.8)"));
     tracks.beginTrack("\x95\x5C", -12);  // a Shift_JIS name, a negative number
     ASSERT_TRUE(tracks.closeCurrent().ok());
   }
@@ -34,16 +40,15 @@ TEST(TrackFileSetTest, WritesHeadingsAndPointLinesWithCrLf) {
 }
 
 TEST(TrackFileSetTest, WritesCoordinateTextsOfEveryLengthExactly) {
-  // Each text lies between other bytes, as it does in a source line: a
-  // copy that reaches before its start or past its end shows them.
+  // Texts of every length up to 20 and a long one, in Data lines where
+  // other bytes follow them: a copy that reaches past a text's end, or
+  // starts elsewhere, shows them.
   const std::string latitudes =
-      "<<<<<<<<<<<<<<<<0123456789abcdefghijklmnopqrstuvwxyz" +
-      std::string(100, 'L') + ">>>>>>>>>>>>>>>>";
+      "0123456789abcdefghijklmnopqrstuvwxyz" + std::string(100, 'L');
   const std::string longitudes =
-      "[[[[[[[[[[[[[[[[ABCDEFGHIJKLMNOPQRSTUVWXYZ9876543210" +
-      std::string(100, 'E') + "]]]]]]]]]]]]]]]]";
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZ9876543210" + std::string(100, 'E');
   std::vector<std::size_t> lengths;
-  for (std::size_t n = 0; n <= 20; ++n) lengths.push_back(n);
+  for (std::size_t n = 1; n <= 20; ++n) lengths.push_back(n);
   lengths.push_back(120);
   MemoryFileSystem files;
   std::string expected = "\r\nH  t(1)\r\n\r\nH  Latitude     Longitude\r\n";
@@ -53,19 +58,59 @@ TEST(TrackFileSetTest, WritesCoordinateTextsOfEveryLengthExactly) {
     tracks.beginTrack("t", 1);
     for (std::size_t n : lengths) {
       for (std::size_t m : {n, std::size_t{9}}) {
-        const std::string_view latitude(latitudes.data() + 16, n);
-        const std::string_view longitude(longitudes.data() + 16, m);
-        tracks.addPoint(latitude, longitude);
-        tracks.addPoint(longitude, latitude);
-        expected += "T  N" + latitudes.substr(16, n) + "   E" +
-                    longitudes.substr(16, m) + "\r\n";
-        expected += "T  N" + longitudes.substr(16, m) + "   E" +
-                    latitudes.substr(16, n) + "\r\n";
+        const std::string latitude = latitudes.substr(0, n);
+        const std::string longitude = longitudes.substr(0, m);
+        EXPECT_TRUE(addPoints(tracks, "Data=(" + latitude + "," + longitude +
+                                          "),(" + longitude + "=" + latitude +
+                                          ")"));
+        expected += "T  N" + latitude + "   E" + longitude + "\r\n";
+        expected += "T  N" + longitude + "   E" + latitude + "\r\n";
       }
     }
     ASSERT_TRUE(tracks.closeCurrent().ok());
   }
   EXPECT_EQ(files.files["s.hMOR0000.trk"], expected);
+}
+
+TEST(TrackFileSetTest, WritesDenseLinesAcrossFullBuffers) {
+  // Lines of the shortest pairs give three to four times their length in
+  // point lines; a few of them fill the output buffer more than once.
+  std::string line = "Data=";
+  std::string points;
+  for (int i = 0; i < 30000; ++i) {
+    line += std::to_string(i % 10) + "," + std::to_string(i % 7) + ",";
+    points += "T  N" + std::to_string(i % 10) + "   E" + std::to_string(i % 7) +
+              "\r\n";
+  }
+  ASSERT_LE(line.size(), TrackFileSet::kBufferSize / 8);
+  MemoryFileSystem files;
+  std::string expected;
+  {
+    TrackFileSet tracks(files, "s", "s.txt");
+    ASSERT_TRUE(tracks.prepareBlock().ok());
+    for (int t = 1; t <= 20; ++t) {
+      tracks.beginTrack("t", t);
+      EXPECT_TRUE(addPoints(tracks, line));
+      expected += "\r\nH  t(" + std::to_string(t) +
+                  ")\r\n\r\nH  Latitude     Longitude\r\n" + points;
+    }
+    ASSERT_TRUE(tracks.closeCurrent().ok());
+  }
+  ASSERT_GT(expected.size(), 3 * TrackFileSet::kBufferSize);
+  EXPECT_TRUE(files.files["s.hMOR0000.trk"] == expected);
+}
+
+TEST(TrackFileSetTest, TellsOfALoneLatitude) {
+  MemoryFileSystem files;
+  TrackFileSet tracks(files, "s", "s.txt");
+  ASSERT_TRUE(tracks.prepareBlock().ok());
+  tracks.beginTrack("t", 1);
+  EXPECT_TRUE(addPoints(tracks, "Data=1,2"));
+  EXPECT_FALSE(addPoints(tracks, "Data=3,4,5"));
+  ASSERT_TRUE(tracks.closeCurrent().ok());
+  EXPECT_EQ(files.files["s.hMOR0000.trk"],
+            "\r\nH  t(1)\r\n\r\nH  Latitude     Longitude\r\n"
+            "T  N1   E2\r\nT  N3   E4\r\n");
 }
 
 TEST(TrackFileSetTest, NamesBlockFiles) {
@@ -85,7 +130,7 @@ void writeTracks(MemoryFileSystem& files, long long count) {
   for (long long i = 1; i <= count; ++i) {
     ASSERT_TRUE(tracks.prepareBlock().ok());
     tracks.beginTrack("t", i);
-    tracks.addPoint("1", "2");
+    addPoints(tracks, "Data=1,2");
   }
   ASSERT_TRUE(tracks.prepareBlock().ok());
   ASSERT_TRUE(tracks.closeCurrent().ok());
@@ -151,7 +196,7 @@ TEST(TrackFileSetTest, KeepsATextLargerThanTheBufferWhole) {
     TrackFileSet tracks(files, "s", "s.txt");
     ASSERT_TRUE(tracks.prepareBlock().ok());
     tracks.beginTrack(huge, 1);
-    tracks.addPoint(huge, huge);
+    addPoints(tracks, "Data=" + huge + "," + huge);
     ASSERT_TRUE(tracks.closeCurrent().ok());
   }
   EXPECT_EQ(files.files["s.hMOR0000.trk"],
@@ -188,7 +233,7 @@ TEST(TrackFileSetTest, ReportsEachOutputFailureOnceAndStops) {
     for (int i = 0; i < 1500 && first.ok(); ++i) {
       first = tracks.prepareBlock();
       tracks.beginTrack("t", i);
-      tracks.addPoint("1", "2");
+      addPoints(tracks, "Data=1,2");
     }
     if (first.ok()) first = tracks.prepareBlock();
     Status last = tracks.closeCurrent();
