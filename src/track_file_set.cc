@@ -114,16 +114,17 @@ template <typename Mask>
   };
   bool complete;
   if (line.size() <= kBufferSize / 8) {
-    // Every pair of coordinates takes at least three bytes of the line and
-    // gives twelve or more with four of them a line end; so no line gives
-    // more than four times its length in point lines. Room for that is made
-    // first, and the pairs are written without a check.
+    // A pair of texts of n bytes in all takes at least n + 1 bytes of the
+    // line and gives a point line of n + 10 bytes, never more than four
+    // times as many (n is at least 2). Room for four times the line is made
+    // first, and its pairs are written without a check.
     if (static_cast<std::size_t>(limit_ - cursor_) <
         4 * line.size() + kLongestShortPoint) {
       makeRoom(4 * line.size() + kLongestShortPoint);
     }
     cursor = cursor_;
     auto addPoint = [&](std::string_view latitude, std::string_view longitude) {
+      // The "or" of the sizes is at least the larger one.
       if ((latitude.size() | longitude.size()) <= 16) [[likely]] {
         cursor = writeShortPoint(cursor, latitude, longitude);
       } else {

@@ -44,9 +44,10 @@ class TrackFileSet {
 
   /// Writes one point line "T  N<latitude>   E<longitude>" for each
   /// coordinate pair of the Data line `line` (see coordinate_splitter.h).
-  /// At least 16 bytes past the end of `line` must be readable, as they are
-  /// in a SourceLine: short texts are copied 16 bytes at a time. Returns
-  /// false when a lone latitude at the end was left out.
+  /// At least 63 bytes past the end of `line` must be readable, as they are
+  /// after a SourceLine (SourceLine::kPadding): the splitter's masks and the
+  /// copies of short texts take whole blocks. Returns false when a lone
+  /// latitude at the end was left out.
   bool addPoints(std::string_view line);
 
   /// Writes out all that is buffered and closes the current block file.

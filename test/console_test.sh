@@ -4,10 +4,11 @@
 # system, the Linux program under luit on a UTF-8 terminal, and the batch
 # file shipped for Windows under wine's cmd.
 #   bash test/console_test.sh LINUX_COMMAND WINDOWS_PROGRAM LOCALE_DIR
-# Wine must be set up (WINEPREFIX); LOCALE_DIR holds ja_JP.UTF-8. The Linux
-# command is run as given, under luit.
+# Wine must be set up (WINEPREFIX); LOCALE_DIR holds ja_JP.UTF-8 and
+# en_US.UTF-8. The Linux command is run as given, under luit.
 set -euo pipefail
 linux=$1  # a command: a path, or a name on PATH
+[ -e "$linux" ] && linux=$(realpath "$linux")
 windows=$(realpath "$2")
 locales=$(realpath "$3")
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -73,6 +74,18 @@ shows "Input file >>" || true
 tmux send-keys -t "$session" 'なし.txt' Enter
 check "wine console: message in Japanese" shows "ファイルが開けません(なし.txt)"
 check "wine console: exit status 1" shows "exit status 1"
+
+# On an English system (code page 1252) a console reads keys in its own
+# code page (437 or 850); a name typed there must still name the file in
+# the system's code page: Café.
+mkdir -p "$work/win/Café"
+cp "$repo/examples/DK0001.txt" "$work/win/Café/"
+start "$work/win" "env LOCPATH=$locales LC_ALL=en_US.UTF-8 $wine $windows"
+shows "Input file >>" || true
+tmux send-keys -t "$session" 'Café\DK0001.txt' Enter
+check "wine console, code page 1252: converted" shows "exit status 0"
+check "wine console, code page 1252: track file" \
+  cmp "$work/win/Café/DK0001.hMOR0000.trk" "$repo/examples/expected/DK0001.hMOR0000.trk"
 
 # 2. The Linux program under luit, which shows its Shift_JIS texts on a
 # UTF-8 terminal as they come and passes the typed name through.
