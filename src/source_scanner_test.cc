@@ -83,6 +83,37 @@ TEST(SourceScannerTest, KeepsALineLongerThanTheReadBufferWhole) {
   }
 }
 
+// The splitter reads up to SourceLine::kPadding bytes past the end of a
+// line; they must be there also for a line that ends where the scanner's
+// buffer does (AddressSanitizer tells when they are not).
+TEST(SourceScannerTest, EveryLineIsFollowedByItsPadding) {
+  for (std::size_t size : {std::size_t{1} << 18, std::size_t{1} << 19}) {
+    for (std::size_t lineLength : {size - 1, std::size_t{99}}) {
+      std::string content;
+      while (content.size() + lineLength + 1 <= size) {
+        content += std::string(lineLength, 'x') + "\n";
+      }
+      if (content.size() < size) {
+        content += std::string(size - content.size() - 1, 'y') + "\n";
+      }
+      ASSERT_EQ(content.size(), size);
+      MemoryFileSystem files;
+      files.files["src.txt"] = content;
+      SourceScanner scanner(files);
+      ASSERT_TRUE(scanner.open("src.txt").ok());
+      SourceLine line;
+      std::size_t lines = 0;
+      while (scanner.nextLine(&line)) {
+        const volatile char* end = line.text.data() + line.text.size();
+        EXPECT_EQ(end[0], '\n');
+        static_cast<void>(end[SourceLine::kPadding - 1]);
+        ++lines;
+      }
+      EXPECT_GE(lines, 1u);
+    }
+  }
+}
+
 TEST(SourceScannerTest, ReportsAMissingSource) {
   MemoryFileSystem files;
   SourceScanner scanner(files);
