@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "memory_file_system.h"
 #include "string_console.h"
@@ -36,6 +37,7 @@ std::string track(const std::string& heading, const std::string& points) {
 struct RunResult {
   int status;
   std::string output;
+  std::vector<std::string> writes;  // the console texts, one per write
   std::map<std::string, std::string> files;
 };
 
@@ -48,6 +50,7 @@ RunResult run(const std::string& typed,
   RunResult result;
   result.status = ConversionDriver(console, disk, PathRules{}).run();
   result.output = console.output;
+  result.writes = console.writes;
   result.files = disk.files;
   return result;
 }
@@ -105,7 +108,10 @@ TEST(ConversionDriverTest, WarnsAboutALatitudeWithoutLongitude) {
 TEST(ConversionDriverTest, ReportsASourceThatCannotBeOpened) {
   RunResult r = run("missing.txt\n", {});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, kBanner + kPrompt + kCannotOpen + "missing.txt)\r\n");
+  // Each text in one write, so that a console never shows half a character.
+  const std::vector<std::string> writes = {kBanner, kPrompt,
+                                           kCannotOpen + "missing.txt)\r\n"};
+  EXPECT_EQ(r.writes, writes);
   EXPECT_TRUE(r.files.empty());
 }
 
