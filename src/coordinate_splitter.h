@@ -89,43 +89,45 @@ template <typename Mask, typename Visit>
   const std::string_view text = line.substr(kSkippedBytes);
   const char* const bytes = text.data();
   const std::size_t size = text.size();
-  // `low` and `high` are the delimiter masks of the 128 bytes from `base`
-  // (bytes past the end count as delimiters), and p stays within the first
-  // 64 of them, so that the 64 bytes from p are always known. The fast step
-  // moves p on by at most 64 bytes, and the masks move on by 64 bytes when
-  // p leaves the first of them: their loads never wait for the pairs before.
-  // After a pair taken one byte at a time they start again at p.
+  // `at` is where the scan stands. `low` and `high` are the delimiter masks
+  // of the 128 bytes from `base` (bytes past the end count as delimiters),
+  // and `at` stays within the first 64 of them, so that the 64 bytes from it
+  // are always known. The fast step moves `at` on by at most 64 bytes, and
+  // the masks move on by 64 bytes when it leaves the first of them: their
+  // loads never wait for the pairs before. After a pair taken one byte at a
+  // time they start again at `at`.
   // `high2` is `high` shifted left by one: it goes in shifted by one more
   // and then by one less (63 - offset is ~offset & 63), so that no shift is
   // by 64.
-  std::size_t base = 0;
+  const char* base = bytes;
+  const char* const end = bytes + size;
   std::uint64_t low = Mask::at(bytes, size, 0);
   std::uint64_t high = Mask::at(bytes, size, 64);
   std::uint64_t high2 = high << 1;
-  std::size_t p = 0;
+  const char* at = bytes;
   for (;;) {
-    if (p - base >= 64) {
-      if (p - base < 128) {
+    if (static_cast<std::size_t>(at - base) >= 64) {
+      if (static_cast<std::size_t>(at - base) < 128) {
         base += 64;
         low = high;
       } else {  // after a pair taken one byte at a time
-        base = p;
-        low = Mask::at(bytes, size, base);
+        base = at;
+        low = Mask::at(bytes, size, static_cast<std::size_t>(base - bytes));
       }
-      high = Mask::at(bytes, size, base + 64);
+      high = Mask::at(bytes, size, static_cast<std::size_t>(base - bytes) + 64);
       high2 = high << 1;
     }
-    // The mask of the 64 bytes from p.
-    const unsigned offset = static_cast<unsigned>(p - base);
+    // The mask of the 64 bytes from `at`.
+    const unsigned offset = static_cast<unsigned>(at - base);
     const std::uint64_t delimiters = low >> offset | high2 << (~offset & 63);
-    if (delimiters & 1) {  // p is on delimiters: pass over them
+    if (delimiters & 1) {  // `at` is on delimiters: pass over them
       // Past the end every byte counts as one, so the end is found here.
-      if (p >= size) return true;  // only whole pairs were taken
-      p += static_cast<unsigned>(std::countr_one(delimiters));
+      if (at >= end) return true;  // only whole pairs were taken
+      at += static_cast<unsigned>(std::countr_one(delimiters));
       continue;
     }
-    // A latitude begins at p. The mask changes where it ends (c1), where the
-    // longitude begins (c2) and ends (c3), and where the next latitude
+    // A latitude begins at `at`. The mask changes where it ends (c1), where
+    // the longitude begins (c2) and ends (c3), and where the next latitude
     // begins (c4); a change missing from c4 on lies 64 bytes or more away.
     const std::uint64_t c1 = delimiters ^ (delimiters << 1);
     const std::uint64_t c2 = c1 & (c1 - 1);
@@ -134,22 +136,23 @@ template <typename Mask, typename Visit>
     if (c3 != 0) {
       const unsigned latitudeEnd = lowestBit(c1);
       const unsigned longitudeStart = lowestBit(c2);
-      visit(std::string_view(bytes + p, latitudeEnd),
-            std::string_view(bytes + p + longitudeStart,
+      visit(std::string_view(at, latitudeEnd),
+            std::string_view(at + longitudeStart,
                              lowestBit(c3) - longitudeStart));
       // No change after c3 within the 64 bytes: all of them are delimiters.
-      p += static_cast<unsigned>(std::countr_zero(c4));
+      at += static_cast<unsigned>(std::countr_zero(c4));
       continue;
     }
     // A pair longer than the 64 bytes, or a lone latitude, is taken one byte
     // at a time.
     PairBounds pair;
-    const Step step = nextPairBytewise(text, p, &pair);
+    const Step step =
+        nextPairBytewise(text, static_cast<std::size_t>(at - bytes), &pair);
     if (step != Step::kPair) [[unlikely]]
       return step == Step::kEnd;
     visit(text.substr(pair.latitude, pair.latitudeEnd - pair.latitude),
           text.substr(pair.longitude, pair.longitudeEnd - pair.longitude));
-    p = pair.longitudeEnd;
+    at = bytes + pair.longitudeEnd;
   }
 }
 
