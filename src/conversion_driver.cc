@@ -142,7 +142,7 @@ int ConversionDriver::convert(const std::string& name) {
     scanner.applyLabel(&line);
     if (!scanner.isDataLine(line)) continue;
     tracks.beginTrack(scanner.trackName(layerName), scanner.labelCount());
-    if (!tracks.addPoints(line.text)) {
+    if (!tracks.addPoints(line)) {
       console_.write(lineNumberWarning(scanner.lineCount()));
     }
   }

@@ -2,9 +2,9 @@
 // bytes ("Data=") is cut at the delimiter bytes "=(),\n" into tokens, and
 // the tokens are taken two by two, latitude first. The usual pair is found
 // with masks of the delimiter bytes (delimiter_mask.h) in a few bit steps;
-// pairs the masks cannot settle at once are taken one byte at a time, the
-// way the plain reference splitBytewise takes every pair. The masks read
-// up to 63 bytes past the end of the line: a SourceLine is padded so.
+// pairs the masks cannot settle at once are taken one byte at a time. The
+// masks read up to 63 bytes past the end of the line: a SourceLine is
+// padded so.
 #ifndef TARVENIK2TRK_COORDINATE_SPLITTER_H_
 #define TARVENIK2TRK_COORDINATE_SPLITTER_H_
 
@@ -48,24 +48,6 @@ struct PairBounds {
   while (p != size && !isDelimiter(text[p])) ++p;
   pair->longitudeEnd = p;
   return Step::kPair;
-}
-
-/// Hands each coordinate pair of the Data line `line` to `visit`, one byte
-/// at a time: the plain form of the split. Returns false when a lone
-/// latitude at the end was left out.
-template <typename Visit>
-bool splitBytewise(std::string_view line, Visit&& visit) {
-  if (line.size() <= kSkippedBytes) return true;
-  const std::string_view text = line.substr(kSkippedBytes);
-  std::size_t p = 0;
-  for (;;) {
-    PairBounds pair;
-    const Step step = nextPairBytewise(text, p, &pair);
-    if (step != Step::kPair) return step == Step::kEnd;
-    visit(text.substr(pair.latitude, pair.latitudeEnd - pair.latitude),
-          text.substr(pair.longitude, pair.longitudeEnd - pair.longitude));
-    p = pair.longitudeEnd;
-  }
 }
 
 /// Returns the place of the lowest set bit of `bits`, which is not 0 (so

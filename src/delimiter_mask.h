@@ -1,9 +1,10 @@
 // Masks of the delimiter bytes "=(),\n" that separate and enclose the
 // coordinates of a Data line: bit i of a mask tells whether byte i of a
 // 32-byte window is a delimiter. The same mask is taken three ways: one
-// byte at a time (the reference), with 16-byte compiler vectors (SSE2 on
-// x86-64, NEON on ARM), and 32 bytes at once with AVX2 where the processor
-// has it. They must agree on every byte; a test checks that they do.
+// byte at a time (for compilers without vector extensions), with 16-byte
+// compiler vectors (SSE2 on x86-64, NEON on ARM), and 32 bytes at once with
+// AVX2 where the processor has it. They must agree on every byte; a test
+// checks that all three do.
 #ifndef TARVENIK2TRK_DELIMITER_MASK_H_
 #define TARVENIK2TRK_DELIMITER_MASK_H_
 
@@ -70,17 +71,25 @@ inline std::uint32_t delimiterMask(const char* p) {
 #endif
 }
 
+/// Returns the mask of the 64 bytes from `q` of the `size` bytes at
+/// `bytes`, taken 32 bytes at a time by `Mask::of`, the bytes past their end
+/// counting as delimiters. Reads up to 63 bytes past the end.
+template <typename Mask>
+[[gnu::always_inline]] inline std::uint64_t windowMask(const char* bytes,
+                                                       std::size_t size,
+                                                       std::size_t q) {
+  if (q >= size) return ~std::uint64_t{0};
+  const std::uint64_t mask =
+      Mask::of(bytes + q) | std::uint64_t{Mask::of(bytes + q + 32)} << 32;
+  return size - q >= 64 ? mask : mask | ~std::uint64_t{0} << (size - q);
+}
+
 /// The portable way to take the mask of 32 bytes.
 struct PortableMask {
   static std::uint32_t of(const char* p) { return delimiterMask(p); }
-  /// Returns the mask of the 64 bytes from `q` of the `size` bytes at
-  /// `bytes`, the bytes past their end counting as delimiters. Reads up to
-  /// 63 bytes past the end.
+  /// Returns windowMask<PortableMask>.
   static std::uint64_t at(const char* bytes, std::size_t size, std::size_t q) {
-    if (q >= size) return ~std::uint64_t{0};
-    const std::uint64_t mask = of(bytes + q) | std::uint64_t{of(bytes + q + 32)}
-                                                   << 32;
-    return size - q >= 64 ? mask : mask | ~std::uint64_t{0} << (size - q);
+    return windowMask<PortableMask>(bytes, size, q);
   }
 };
 
@@ -117,23 +126,25 @@ struct Avx2Mask {
     return static_cast<std::uint32_t>(
         __builtin_ia32_pmovmskb256(reinterpret_cast<const Chars&>(hit)));
   }
-  /// As PortableMask::at.
+  /// Returns windowMask<Avx2Mask>.
   [[gnu::target("avx2,bmi,bmi2")]] static inline std::uint64_t at(
       const char* bytes, std::size_t size, std::size_t q) {
-    if (q >= size) return ~std::uint64_t{0};
-    const std::uint64_t mask = of(bytes + q) | std::uint64_t{of(bytes + q + 32)}
-                                                   << 32;
-    return size - q >= 64 ? mask : mask | ~std::uint64_t{0} << (size - q);
+    return windowMask<Avx2Mask>(bytes, size, q);
   }
 };
 
 /// Returns true when the processor has AVX2, BMI1 and BMI2 (all that have
-/// AVX2 have the others too).
+/// AVX2 have the others too). A build with TARVENIK2TRK_PORTABLE says false,
+/// so that it runs as a processor without AVX2 does.
 inline bool hasAvx2() {
+#ifdef TARVENIK2TRK_PORTABLE
+  return false;
+#else
   static const bool has = __builtin_cpu_supports("avx2") &&
                           __builtin_cpu_supports("bmi") &&
                           __builtin_cpu_supports("bmi2");
   return has;
+#endif
 }
 #endif
 

@@ -13,16 +13,8 @@
 #include <string_view>
 
 #include "file_system.h"
+#include "source_line.h"
 #include "status.h"
-
-/// One line of the source. The bytes stay valid until the next nextLine().
-struct SourceLine {
-  /// The bytes that may be read past the end of `text`, and so past the
-  /// end of any part of it: fast copies take whole words at once.
-  static constexpr std::size_t kPadding = 64;
-
-  std::string_view text;  // the line without its line end (LF or CR LF)
-};
 
 class SourceScanner {
  public:
@@ -35,9 +27,10 @@ class SourceScanner {
   /// a readable regular file.
   [[nodiscard]] Status open(const std::string& name);
 
-  /// Returns true and the next line in `line`, or false at the end of the
-  /// source and when a read failed (then status() says so). The end is a
-  /// byte 0x1A or the end of the file; a last line without an LF counts.
+  /// Returns true and the next line in `line`, valid until the next call,
+  /// or false at the end of the source and when a read failed (then
+  /// status() says so). The end is a byte 0x1A or the end of the file; a
+  /// last line without an LF counts.
   bool nextLine(SourceLine* line);
 
   /// Returns ok, or kCannotRead after a read of the source failed.

@@ -1,9 +1,11 @@
 #include "track_file_set.h"
 
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 #include "coordinate_splitter.h"
+#include "delimiter_mask.h"
 
 namespace {
 
@@ -100,66 +102,73 @@ constexpr std::ptrdiff_t kLongestShortPoint = 4 + 16 + 4 + 16 + 2;
 
 }  // namespace
 
-template <typename Mask>
-[[gnu::always_inline]] inline bool TrackFileSet::addPointsWith(
-    std::string_view line) {
-  // The place in the buffer is kept in local variables, so that the
-  // compiler keeps it in registers: every byte written through a char
-  // pointer could otherwise be one of the members.
-  char* cursor;
-  auto addLong = [&](std::string_view latitude, std::string_view longitude) {
-    cursor_ = cursor;
-    addLongPoint(latitude, longitude);
-    cursor = cursor_;
-  };
-  bool complete;
-  if (line.size() <= kBufferSize / 8) {
-    // A pair of texts of n bytes in all takes at least n + 1 bytes of the
-    // line and gives a point line of n + 10 bytes, never more than four
-    // times as many (n is at least 2). Room for four times the line is made
-    // first, and its pairs are written without a check.
-    if (static_cast<std::size_t>(limit_ - cursor_) <
-        4 * line.size() + kLongestShortPoint) {
-      makeRoom(4 * line.size() + kLongestShortPoint);
+struct TrackFileSet::PointWriter {
+  /// addPoints with the delimiter masks of `Mask`, the place in the buffer
+  /// kept in registers while the pairs of the line are written.
+  template <typename Mask>
+  [[gnu::always_inline]] static bool addWith(TrackFileSet& set,
+                                             std::string_view line) {
+    // The place in the buffer is kept in local variables, so that the
+    // compiler keeps it in registers: every byte written through a char
+    // pointer could otherwise be one of the members.
+    char* cursor;
+    auto addLong = [&](std::string_view latitude, std::string_view longitude) {
+      set.cursor_ = cursor;
+      set.addLongPoint(latitude, longitude);
+      cursor = set.cursor_;
+    };
+    bool complete;
+    if (line.size() <= kBufferSize / 8) {
+      // A pair of texts of n bytes in all takes at least n + 1 bytes of the
+      // line and gives a point line of n + 10 bytes, never more than four
+      // times as many (n is at least 2). Room for four times the line is
+      // made first, and its pairs are written without a check.
+      if (static_cast<std::size_t>(set.limit_ - set.cursor_) <
+          4 * line.size() + kLongestShortPoint) {
+        set.makeRoom(4 * line.size() + kLongestShortPoint);
+      }
+      cursor = set.cursor_;
+      auto addPoint = [&](std::string_view latitude,
+                          std::string_view longitude) {
+        // The "or" of the sizes is at least the larger one.
+        if ((latitude.size() | longitude.size()) <= 16) [[likely]] {
+          cursor = writeShortPoint(cursor, latitude, longitude);
+        } else {
+          addLong(latitude, longitude);
+        }
+      };
+      complete = coordinate_splitter::splitWith<Mask>(line, addPoint);
+    } else {
+      cursor = set.cursor_;
+      auto addPoint = [&](std::string_view latitude,
+                          std::string_view longitude) {
+        if ((latitude.size() | longitude.size()) <= 16 &&
+            set.limit_ - cursor >= kLongestShortPoint) [[likely]] {
+          cursor = writeShortPoint(cursor, latitude, longitude);
+        } else {
+          addLong(latitude, longitude);
+        }
+      };
+      complete = coordinate_splitter::splitWith<Mask>(line, addPoint);
     }
-    cursor = cursor_;
-    auto addPoint = [&](std::string_view latitude, std::string_view longitude) {
-      // The "or" of the sizes is at least the larger one.
-      if ((latitude.size() | longitude.size()) <= 16) [[likely]] {
-        cursor = writeShortPoint(cursor, latitude, longitude);
-      } else {
-        addLong(latitude, longitude);
-      }
-    };
-    complete = coordinate_splitter::splitWith<Mask>(line, addPoint);
-  } else {
-    cursor = cursor_;
-    auto addPoint = [&](std::string_view latitude, std::string_view longitude) {
-      if ((latitude.size() | longitude.size()) <= 16 &&
-          limit_ - cursor >= kLongestShortPoint) [[likely]] {
-        cursor = writeShortPoint(cursor, latitude, longitude);
-      } else {
-        addLong(latitude, longitude);
-      }
-    };
-    complete = coordinate_splitter::splitWith<Mask>(line, addPoint);
+    set.cursor_ = cursor;
+    return complete;
   }
-  cursor_ = cursor;
-  return complete;
-}
 
 #ifdef TARVENIK2TRK_AVX2_MASK
-[[gnu::target("avx2,bmi,bmi2")]] bool TrackFileSet::addPointsAvx2(
-    std::string_view line) {
-  return addPointsWith<delimiter_mask::Avx2Mask>(line);
-}
+  /// addWith<Avx2Mask>, compiled for AVX2 as a whole.
+  [[gnu::target("avx2,bmi,bmi2")]] static bool addAvx2(TrackFileSet& set,
+                                                       std::string_view line) {
+    return addWith<delimiter_mask::Avx2Mask>(set, line);
+  }
 #endif
+};
 
-bool TrackFileSet::addPoints(std::string_view line) {
+bool TrackFileSet::addPoints(const SourceLine& line) {
 #ifdef TARVENIK2TRK_AVX2_MASK
-  if (delimiter_mask::hasAvx2()) return addPointsAvx2(line);
+  if (delimiter_mask::hasAvx2()) return PointWriter::addAvx2(*this, line.text);
 #endif
-  return addPointsWith<delimiter_mask::PortableMask>(line);
+  return PointWriter::addWith<delimiter_mask::PortableMask>(*this, line.text);
 }
 
 void TrackFileSet::addLongPoint(std::string_view latitude,

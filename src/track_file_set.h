@@ -7,13 +7,12 @@
 #define TARVENIK2TRK_TRACK_FILE_SET_H_
 
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "delimiter_mask.h"
 #include "file_system.h"
+#include "source_line.h"
 #include "status.h"
 
 class TrackFileSet {
@@ -44,11 +43,10 @@ class TrackFileSet {
 
   /// Writes one point line "T  N<latitude>   E<longitude>" for each
   /// coordinate pair of the Data line `line` (see coordinate_splitter.h).
-  /// At least 63 bytes past the end of `line` must be readable, as they are
-  /// after a SourceLine (SourceLine::kPadding): the splitter's masks and the
-  /// copies of short texts take whole blocks. Returns false when a lone
-  /// latitude at the end was left out.
-  bool addPoints(std::string_view line);
+  /// The splitter's masks and the copies of short texts read into the
+  /// line's padding. Returns false when a lone latitude at the end was left
+  /// out.
+  bool addPoints(const SourceLine& line);
 
   /// Writes out all that is buffered and closes the current block file.
   /// Returns the first failure so far, kCannotWrite when this close failed.
@@ -68,14 +66,9 @@ class TrackFileSet {
   }
   void makeRoom(std::size_t size);
 
-  /// addPoints with the delimiter masks of `Mask`, the place in the buffer
-  /// kept in registers while the pairs of the line are written.
-  template <typename Mask>
-  bool addPointsWith(std::string_view line);
-#ifdef TARVENIK2TRK_AVX2_MASK
-  /// addPointsWith<Avx2Mask>, compiled for AVX2 as a whole.
-  bool addPointsAvx2(std::string_view line);
-#endif
+  /// Writes the point lines of a Data line, with the delimiter masks that
+  /// suit the processor (defined in track_file_set.cc).
+  struct PointWriter;
 
   /// Writes one point line for texts too long for the short way, or when
   /// the buffer is nearly full.

@@ -12,8 +12,9 @@ namespace {
 // Writes the point lines of the Data line `line`, which is followed by
 // padding as a source line is (digits, which a copy too long would show).
 bool addPoints(TrackFileSet& tracks, const std::string& line) {
-  const std::string padded = line + std::string(64, '9');
-  return tracks.addPoints(std::string_view(padded.data(), line.size()));
+  const std::string padded = line + std::string(SourceLine::kPadding, '9');
+  return tracks.addPoints(
+      SourceLine{std::string_view(padded.data(), line.size())});
 }
 
 TEST(TrackFileSetTest, WritesHeadingsAndPointLinesWithCrLf) {
