@@ -20,10 +20,6 @@ struct PathRules {
   bool (*isLeadByte)(unsigned char) = nullptr;
 };
 
-/// Returns the rules of the system the program runs on: on Windows those of
-/// its ANSI code page, elsewhere "/" alone.
-PathRules systemPathRules();
-
 /// Returns true for the bytes that end a typed word: space, tab, LF, VT, FF
 /// and CR.
 constexpr bool isWordSpace(int c) {
