@@ -21,7 +21,8 @@ class ReadableFile {
 };
 
 /// A file open for writing. Whatever is handed to write() goes to the file
-/// before it returns; nothing is buffered behind the caller's back.
+/// before it returns; nothing is buffered behind the caller's back. Neither
+/// write() nor close() throws, so both may be called while unwinding.
 class WritableFile {
  public:
   virtual ~WritableFile() = default;

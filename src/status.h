@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-struct Status {
+struct [[nodiscard]] Status {
   enum Code {
     kOk,
     kCannotOpen,    // the source is missing or not a readable regular file
@@ -22,6 +22,7 @@ struct Status {
   std::string file;  // the file the failure concerns; empty when ok
 
   [[nodiscard]] bool ok() const { return code == kOk; }
+  bool operator==(const Status&) const = default;
   [[nodiscard]] static Status Ok() { return Status(); }
   [[nodiscard]] static Status Failure(Code code, std::string file) {
     Status s;

@@ -24,8 +24,12 @@ TrackFileSet::TrackFileSet(FileSystem& files, std::string stemPath,
 
 TrackFileSet::~TrackFileSet() {
   // Left early (a failure elsewhere, or no memory): the tracks converted so
-  // far still reach the file. Whoever left has its own failure to report.
-  if (file_ != nullptr) static_cast<void>(closeCurrent());
+  // far still reach the file. Whoever left has its own failure to report,
+  // and may be unwinding because memory ran out, so nothing here allocates:
+  // a failure is neither recorded nor reported.
+  if (file_ == nullptr) return;
+  static_cast<void>(writeBuffered());
+  static_cast<void>(file_->close());
 }
 
 std::string TrackFileSet::blockFileName(std::string_view stemPath,
@@ -196,13 +200,17 @@ void TrackFileSet::makeRoom(std::size_t size) {
   }
 }
 
-void TrackFileSet::writeOut() {
+bool TrackFileSet::writeBuffered() {
   const auto used = static_cast<std::size_t>(cursor_ - buffer_.get());
-  if (used > 0 && file_ != nullptr && status_.ok() &&
-      !file_->write(buffer_.get(), used)) {
+  cursor_ = buffer_.get();
+  return used == 0 || file_ == nullptr || !status_.ok() ||
+         file_->write(buffer_.get(), used);
+}
+
+void TrackFileSet::writeOut() {
+  if (!writeBuffered()) {
     status_ = Status::Failure(Status::kCannotWrite, fileName_);
   }
-  cursor_ = buffer_.get();
 }
 
 Status TrackFileSet::closeCurrent() {

@@ -74,7 +74,12 @@ class TrackFileSet {
   /// the buffer is nearly full.
   void addLongPoint(std::string_view latitude, std::string_view longitude);
 
-  /// Hands the buffered bytes to the current block file; a failure sticks.
+  /// Hands the buffered bytes to the current block file (unless an earlier
+  /// failure stopped the output) and empties the buffer. Returns false when
+  /// the write failed; allocates nothing.
+  bool writeBuffered();
+
+  /// writeBuffered, with a failure recorded in status_, where it sticks.
   void writeOut();
 
   FileSystem& files_;
