@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -204,16 +205,26 @@ TEST(TrackFileSetTest, RotatesEvery1000Tracks) {
 }
 
 TEST(TrackFileSetTest, WritesInLargeBlocks) {
+  // One block file of about 8 MiB: 1000 tracks of 300 points each.
+  std::string line = "Data=";
+  for (int p = 0; p < 300; ++p) line += "(35.681236,139.767125),";
   MemoryFileSystem files;
-  writeTracks(files, 30000);
-  std::size_t bytes = 0;
-  for (const auto& file : files.files) bytes += file.second.size();
-  int writes = 0;
-  for (const std::string& op : files.operations) {
-    if (op.rfind("write ", 0) == 0) ++writes;
+  {
+    TrackFileSet tracks(files, "s", "s.txt");
+    ASSERT_TRUE(tracks.prepareBlock().ok());
+    for (int i = 1; i <= 1000; ++i) {
+      tracks.beginTrack("t", i);
+      addPoints(tracks, line);
+    }
+    ASSERT_TRUE(tracks.closeCurrent().ok());
   }
-  // At most one partial write per block file beyond the full buffers.
-  EXPECT_LE(writes, static_cast<int>(bytes / (1024 * 1024)) + 31);
+  const std::size_t size = files.files["s.hMOR0000.trk"].size();
+  ASSERT_GT(size, std::size_t{7} * 1024 * 1024);
+  const auto writes = static_cast<std::size_t>(
+      std::count(files.operations.begin(), files.operations.end(),
+                 "write s.hMOR0000.trk"));
+  // Every write but the last hands over a nearly full 1 MiB buffer.
+  EXPECT_LE(writes, size / (1024 * 1024) + 1);
 }
 
 TEST(TrackFileSetTest, KeepsATextLargerThanTheBufferWhole) {
