@@ -46,6 +46,10 @@ constexpr std::string_view kOutOfMemory =
 constexpr std::string_view kLoneLatitude =
     "\x8Ds\x96\xDA: \x8Co\x93x\x82\xCC\x82\xC8\x82\xA2\x88\xDC\x93x\x82\xF0"
     "\x94\xF2\x82\xCE\x82\xB5\x82\xDC\x82\xB5\x82\xBD\r\n";
+// "Enterキーを押すと終了します" and CR LF: press Enter to end.
+constexpr std::string_view kPressEnter =
+    "Enter\x83L\x81[\x82\xF0\x89\x9F\x82\xB7\x82\xC6\x8FI\x97\xB9\x82\xB5"
+    "\x82\xDC\x82\xB7\r\n";
 
 std::string lineNumberWarning(long long lineNumber) {
   char digits[24];
@@ -55,71 +59,73 @@ std::string lineNumberWarning(long long lineNumber) {
   return text;
 }
 
-// Returns the text a message for `code` begins with, before the file name.
-std::string_view messageStart(Status::Code code) {
+// What a run that ends with a status says, and the exit status it ends with.
+struct Outcome {
+  std::string_view messageStart;  // before the file name; empty for kOk
+  int exitStatus;
+};
+
+// Returns the outcome of `code`: 0 when converted, -1 when a track file
+// could not be created or written, 1 for every failure with the source.
+Outcome outcomeOf(Status::Code code) {
   switch (code) {
     case Status::kOk:
-      break;
+      return {{}, 0};
     case Status::kCannotOpen:
-      return kCannotOpen;
+      return {kCannotOpen, 1};
     case Status::kCannotRead:
-      return kCannotRead;
+      return {kCannotRead, 1};
     case Status::kCannotCreate:
-      return kCannotCreate;
+      return {kCannotCreate, -1};
     case Status::kCannotWrite:
-      return kCannotWrite;
+      return {kCannotWrite, -1};
     case Status::kIsSource:
-      return kIsSource;
+      return {kIsSource, 1};
     case Status::kOutOfMemory:
-      return kOutOfMemory;
+      return {kOutOfMemory, 1};
   }
-  return {};
+  return {{}, 1};  // no code is left out above (-Wswitch says so)
 }
 
 constexpr std::string_view kMessageEnd = ")\r\n";
 
-int exitStatusFor(const Status& status) {
-  switch (status.code) {
-    case Status::kOk:
-      return 0;
-    case Status::kCannotCreate:
-    case Status::kCannotWrite:
-      return -1;
-    default:
-      return 1;
-  }
-}
-
 }  // namespace
 
 int ConversionDriver::fail(const Status& status) {
-  const std::string_view start = messageStart(status.code);
-  try {
-    // One write, so that a console shows the message whole.
-    std::string message;
-    message.reserve(start.size() + status.file.size() + kMessageEnd.size());
-    message.append(start).append(status.file).append(kMessageEnd);
-    console_.write(message);
-  } catch (const std::bad_alloc&) {
-    // No memory even for the message: it goes out in pieces, each of them
-    // whole characters.
-    console_.write(start);
-    console_.write(status.file);
-    console_.write(kMessageEnd);
-  }
-  return exitStatusFor(status);
+  const Outcome outcome = outcomeOf(status.code);
+  // One write, so that a console shows the message whole.
+  console_.writeWithName(outcome.messageStart, status.file, kMessageEnd);
+  wroteMessage_ = true;
+  return outcome.exitStatus;
 }
 
 int ConversionDriver::run() {
+  const int exitStatus = dialogue();
+  // A window that closes with the program would take its message along.
+  if (wroteMessage_) console_.pauseBeforeClosing(kPressEnter);
+  return exitStatus;
+}
+
+int ConversionDriver::dialogue() {
   console_.write(kBanner);
   console_.write(kPrompt);
   std::string name;
   // Memory grows with the longest line of the source; a line longer than
   // the machine can hold ends the run with a message, not a crash.
   try {
-    if (!readTypedName([this] { return console_.readByte(); }, rules_, &name)) {
+    // A character that the system's code page cannot hold is read as "?"
+    // and the name refused: it names no file, and no other file either.
+    bool unheld = false;
+    auto nextByte = [this, &unheld] {
+      const int c = console_.readByte();
+      if (c != Console::kUnheldCharacter) return c;
+      unheld = true;
+      return int{'?'};
+    };
+    if (!readTypedName(nextByte, rules_, &name)) {
       return fail(Status::Failure(Status::kCannotOpen, ""));
     }
+    if (unheld) return fail(Status::Failure(Status::kCannotOpen, name));
     return convert(name);
   } catch (const std::bad_alloc&) {
     // The name is moved, not copied: it may be what took the memory.
@@ -144,6 +150,7 @@ int ConversionDriver::convert(const std::string& name) {
     tracks.beginTrack(scanner.trackName(layerName), scanner.labelCount());
     if (!tracks.addPoints(line)) {
       console_.write(lineNumberWarning(scanner.lineCount()));
+      wroteMessage_ = true;
     }
   }
 

@@ -23,10 +23,14 @@ class ConversionDriver {
   /// Holds the dialogue and converts the named source; returns the exit
   /// status: 0 when converted, -1 when a track file could not be created or
   /// written, 1 for every failure with the source (memory for its lines
-  /// included).
+  /// included). After a message it lets the console keep it in view.
   int run();
 
  private:
+  /// Writes the banner and the prompt, reads the name and converts the
+  /// source; returns the exit status.
+  int dialogue();
+
   /// Converts the source `name`; returns the exit status.
   int convert(const std::string& name);
 
@@ -36,6 +40,7 @@ class ConversionDriver {
   Console& console_;
   FileSystem& files_;
   const PathRules rules_;
+  bool wroteMessage_ = false;  // an error or a warning was written
 };
 
 #endif  // TARVENIK2TRK_CONVERSION_DRIVER_H_

@@ -34,10 +34,27 @@ std::string track(const std::string& heading, const std::string& points) {
   return "\r\nH  " + heading + "\r\n\r\nH  Latitude     Longitude\r\n" + points;
 }
 
+// "Enterキーを押すと終了します" and CR LF.
+const std::string kPressEnter =
+    "Enter\x83L\x81[\x82\xF0\x89\x9F\x82\xB7\x82\xC6\x8FI\x97\xB9\x82\xB5"
+    "\x82\xDC\x82\xB7\r\n";
+
+// A console at which a character typed as byte 0x01 is one that the
+// system's code page cannot hold.
+class UnheldConsole : public StringConsole {
+ public:
+  using StringConsole::StringConsole;
+  int readByte() override {
+    const int c = StringConsole::readByte();
+    return c == 0x01 ? kUnheldCharacter : c;
+  }
+};
+
 struct RunResult {
   int status;
   std::string output;
   std::vector<std::string> writes;  // the console texts, one per write
+  std::vector<std::string> pauses;  // the requests to keep them in view
   std::map<std::string, std::string> files;
 };
 
@@ -46,11 +63,12 @@ RunResult run(const std::string& typed,
   MemoryFileSystem disk;
   disk.files = std::move(files);
   disk.failOperation = failOperation;
-  StringConsole console(typed);
+  UnheldConsole console(typed);
   RunResult result;
   result.status = ConversionDriver(console, disk, PathRules{}).run();
   result.output = console.output;
   result.writes = console.writes;
+  result.pauses = console.pauses;
   result.files = disk.files;
   return result;
 }
@@ -105,6 +123,30 @@ TEST(ConversionDriverTest, WarnsAboutALatitudeWithoutLongitude) {
             track("L(1)", "T  N1   E2\r\n") + track("L(1)", "T  N5   E6\r\n"));
 }
 
+// A window that would close with the program is asked to keep the run's
+// messages in view, once, after the last of them; a clean run asks nothing.
+TEST(ConversionDriverTest, AsksToKeepMessagesInViewAfterTheLast) {
+  const std::string lone = header() + "Label=L\nData=1,2,3\nData=4,5,6\n";
+  const struct {
+    const char* what;
+    std::string typed;
+    std::map<std::string, std::string> files;
+    int failOperation;
+    std::size_t pauses;
+  } cases[] = {
+      {"converted", "DK.txt", {{"DK.txt", header() + "Data=1,2\n"}}, 0, 0},
+      {"no name", "", {}, 0, 1},
+      {"missing", "DK.txt", {}, 0, 1},
+      {"two warnings", "DK.txt", {{"DK.txt", lone}}, 0, 1},
+      {"warnings, then a read failure", "DK.txt", {{"DK.txt", lone}}, 4, 1},
+  };
+  for (const auto& c : cases) {
+    RunResult r = run(c.typed, c.files, c.failOperation);
+    EXPECT_EQ(r.pauses, std::vector<std::string>(c.pauses, kPressEnter))
+        << c.what;
+  }
+}
+
 TEST(ConversionDriverTest, ReportsASourceThatCannotBeOpened) {
   RunResult r = run("missing.txt\n", {});
   EXPECT_EQ(r.status, 1);
@@ -113,6 +155,20 @@ TEST(ConversionDriverTest, ReportsASourceThatCannotBeOpened) {
                                            kCannotOpen + "missing.txt)\r\n"};
   EXPECT_EQ(r.writes, writes);
   EXPECT_TRUE(r.files.empty());
+}
+
+// A name holding a character that the system's code page cannot hold names
+// no file, not even one whose name holds "?" there; it is shown with "?".
+TEST(ConversionDriverTest, RefusesANameTheCodePageCannotHold) {
+  const std::string source = header() + "Label=a\nData=1,2\n";
+  RunResult r = run(" a\001DK.txt\n", {{"a?DK.txt", source}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, kBanner + kPrompt + kCannotOpen + "a?DK.txt)\r\n");
+  EXPECT_EQ(r.files.size(), 1u);
+  // After the name, such a character is no part of it.
+  r = run("aDK.txt \001\n", {{"aDK.txt", source}});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.files.count("aDK.hMOR0000.trk"), 1u);
 }
 
 TEST(ConversionDriverTest, ReportsInputThatEndsBeforeAName) {

@@ -20,15 +20,28 @@ class StringConsole : public Console {
     writes.emplace_back(text);
   }
 
+  void writeWithName(std::string_view before, std::string_view name,
+                     std::string_view after) override {
+    std::string text(before);
+    text.append(name).append(after);
+    write(text);
+  }
+
   int readByte() override {
     if (at_ == input_.size()) return -1;
     return static_cast<unsigned char>(input_[at_++]);
+  }
+
+  void pauseBeforeClosing(std::string_view request) override {
+    pauses.emplace_back(request);
   }
 
   /// Everything written so far.
   std::string output;
   /// Each text written, in order.
   std::vector<std::string> writes;
+  /// The request of each pauseBeforeClosing() call, in order.
+  std::vector<std::string> pauses;
 
  private:
   std::string input_;

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +144,47 @@ class EndToEndTest : public testing::Test {
   }
 
   const std::string& output() const { return output_; }
+
+  // Starts the program in the work directory with `input` on standard input
+  // and standard output into a pipe, which is read for `bytes` bytes and
+  // then closed (at once, before the program starts, for 0), as a pipe into
+  // "head -c" is; returns the exit status, or -1000 when a signal ended the
+  // program. The program starts with the default action for SIGPIPE,
+  // whatever the test runner's is.
+  int runIntoClosingPipe(const std::string& input, std::size_t bytes) {
+    writeFile(dir_ / "stdin", input);
+    int ends[2];
+    if (pipe(ends) != 0) return -2000;
+    if (bytes == 0) close(ends[0]);
+    const std::string command =
+        "cd " + quoted(work().string()) + " && exec " +
+        (kLauncher.empty() ? "" : kLauncher + " ") + quoted(kProgram) + " < " +
+        quoted((dir_ / "stdin").string()) + " 2>/dev/null";
+    const pid_t child = fork();
+    if (child == 0) {
+      std::signal(SIGPIPE, SIG_DFL);
+      dup2(ends[1], 1);
+      close(ends[1]);
+      if (bytes > 0) close(ends[0]);
+      execl("/bin/sh", "sh", "-c", command.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ends[1]);
+    if (bytes > 0) {
+      char buffer[256];
+      for (std::size_t got = 0; got < bytes;) {
+        const ssize_t n =
+            read(ends[0], buffer, std::min(sizeof buffer, bytes - got));
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+      }
+      close(ends[0]);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -2000;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+  }
 
   // Returns every file below the work directory, by relative name.
   std::map<std::string, std::string> files() const {
@@ -380,6 +423,32 @@ TEST_F(EndToEndTest, WarnsAboutALoneLatitude) {
   ASSERT_EQ(run("DK.txt"), 0);
   EXPECT_EQ(output(), kBanner + "27" + kLoneLatitude);
   EXPECT_EQ(files()["DK.hMOR0000.trk"], track("a(1)", "T  N1   E2\r\n"));
+}
+
+// A reader that went away ends no run: the texts are lost, and the
+// conversion goes on to its end and its own exit status.
+TEST_F(EndToEndTest, ConvertsWhenNobodyReadsTheOutput) {
+  put("DK.txt", header() + "Label=a\nData=1,2\n");
+  EXPECT_EQ(runIntoClosingPipe("DK.txt\n", 0), 0);
+  EXPECT_EQ(files()["DK.hMOR0000.trk"], track("a(1)", "T  N1   E2\r\n"));
+  EXPECT_EQ(runIntoClosingPipe("missing.txt\n", 0), 1);
+}
+
+TEST_F(EndToEndTest, ConvertsToTheEndWhenTheReaderStopsHalfway) {
+  // More warnings than a pipe holds, and a reader that leaves after 100
+  // bytes, as "| head -c 100" does.
+  std::string source = header() + "Label=a\n";
+  for (int i = 0; i < 2500; ++i) source += "Data=1,2,3\n";
+  put("DK.txt", source);
+  EXPECT_EQ(runIntoClosingPipe("DK.txt\n", 100), 0);
+  std::string half;
+  for (int i = 0; i < 500; ++i) half += track("a(1)", "T  N1   E2\r\n");
+  const std::map<std::string, std::string> expected = {
+      {"DK.txt", source},
+      {"DK.hMOR0000.trk", half + half},
+      {"DK.hMOR0001.trk", half + half},
+      {"DK.hMOR0002.trk", half}};
+  EXPECT_TRUE(files() == expected);
 }
 
 TEST_F(EndToEndTest, ReplacesAnExistingBlockFile) {

@@ -1,0 +1,31 @@
+// The tool's own texts, Shift_JIS (code page 932) bytes, in the character
+// set of a POSIX terminal, converted by the C library's iconv.
+#ifndef TARVENIK2TRK_TERMINAL_CHARSET_H_
+#define TARVENIK2TRK_TERMINAL_CHARSET_H_
+
+#include <iconv.h>
+
+#include <string>
+#include <string_view>
+
+class TerminalCharset {
+ public:
+  /// Converts into `codeset`, a character set as the C library names it
+  /// (nl_langinfo(CODESET): "UTF-8", "EUC-JP", ...).
+  explicit TerminalCharset(const std::string& codeset);
+  ~TerminalCharset();
+  TerminalCharset(const TerminalCharset&) = delete;
+  TerminalCharset& operator=(const TerminalCharset&) = delete;
+
+  /// Appends `text` (Shift_JIS) to `shown` in the terminal's characters.
+  /// Returns false, and leaves `shown` as it was, when the text is to go
+  /// out as it is: the character set is Shift_JIS itself or one iconv does
+  /// not know, or it lacks a character of `text`. Throws std::bad_alloc when
+  /// memory runs out.
+  [[nodiscard]] bool appendConverted(std::string_view text, std::string* shown);
+
+ private:
+  iconv_t converter_;  // kNoConverter when every text goes out as it is
+};
+
+#endif  // TARVENIK2TRK_TERMINAL_CHARSET_H_

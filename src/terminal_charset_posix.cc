@@ -1,0 +1,67 @@
+#include <cerrno>
+#include <cstddef>
+
+#include "terminal_charset.h"
+
+namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// Returns true when `codeset` names Shift_JIS or code page 932 (spelt in
+// any case, with or without "-" and "_"): the texts are already in it.
+bool isShiftJis(std::string_view codeset) {
+  std::string plain;
+  for (char c : codeset) {
+    if (c >= 'a' && c <= 'z') plain.push_back(static_cast<char>(c - 'a' + 'A'));
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) plain.push_back(c);
+  }
+  return plain == "SHIFTJIS" || plain == "SJIS" || plain == "CP932" ||
+         plain == "WINDOWS31J" || plain == "MSKANJI";
+}
+
+}  // namespace
+
+TerminalCharset::TerminalCharset(const std::string& codeset)
+    : converter_(codeset.empty() || isShiftJis(codeset)
+                     ? kNoConverter
+                     : iconv_open(codeset.c_str(), "CP932")) {}
+
+TerminalCharset::~TerminalCharset() {
+  if (converter_ != kNoConverter) iconv_close(converter_);
+}
+
+bool TerminalCharset::appendConverted(std::string_view text,
+                                      std::string* shown) {
+  if (converter_ == kNoConverter) return false;
+  const std::size_t start = shown->size();
+  std::size_t used = start;
+  shown->resize(start + 2 * text.size() + 16);
+  // From the first state; iconv only reads the text.
+  iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  bool inputDone = false;
+  for (;;) {
+    char* out = shown->data() + used;
+    std::size_t outLeft = shown->size() - used;
+    // After the text, the state is closed (a stateful character set may
+    // need bytes for that).
+    const std::size_t result =
+        inputDone ? iconv(converter_, nullptr, nullptr, &out, &outLeft)
+                  : iconv(converter_, &in, &inLeft, &out, &outLeft);
+    used = static_cast<std::size_t>(out - shown->data());
+    if (result == static_cast<std::size_t>(-1) && errno == E2BIG) {
+      shown->resize(2 * shown->size());
+    } else if (result != 0) {
+      // A character the set lacks, bytes that are no Shift_JIS, or a
+      // character replaced by a look-alike: the text goes out as it is.
+      shown->resize(start);
+      return false;
+    } else if (inputDone) {
+      shown->resize(used);
+      return true;
+    } else {
+      inputDone = true;
+    }
+  }
+}
