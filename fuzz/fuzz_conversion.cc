@@ -29,27 +29,46 @@ bool holds(std::string_view text, std::string_view word) {
   return text.find(word) != std::string_view::npos;
 }
 
-// Counts the Data lines after the 25 header lines, reading the source the
-// simple way: 0x1A ends it, CR LF is LF, and a Label line long enough to
-// have a value is only searched for "Data" before its cut.
+// Counts the tracks a source gives, by the rule as a user reads it: 0x1A
+// ends the source and CR LF is a line end; after the 25 header lines every
+// line that holds "Data" is a track, except where its only "Data" stands in
+// the value of a Label line. A Label line of 8 bytes or more with its LF
+// has a value when an "=" follows the first byte that is not "=": the value
+// is what follows that "=".
 long long dataLines(std::string_view source) {
   source = source.substr(0, source.find('\x1A'));
-  long long count = 0, number = 0;
-  while (!source.empty()) {
-    std::size_t lf = source.find('\n');
-    std::string_view line = source.substr(0, lf);
-    source = lf == std::string_view::npos ? "" : source.substr(lf + 1);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
+  std::string text;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (source[i] != '\r' || i + 1 == source.size() || source[i + 1] != '\n') {
+      text += source[i];
     }
+  }
+  long long count = 0;
+  long long number = 0;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + begin, end - begin);
+    begin = end + 1;
     if (++number <= 25) continue;
-    if (holds(line, "Label") && line.size() + 1 >= 8) {
-      std::size_t start = line.find_first_not_of('=');
-      std::size_t cut = start == std::string_view::npos ? std::string_view::npos
-                                                        : line.find('=', start);
-      if (cut != std::string_view::npos) line = line.substr(0, cut);
+    // Where a value would begin, one past its "="; 0 when there is none.
+    std::size_t value = 0;
+    if (holds(line, "Label") && line.size() >= 7) {
+      bool pastLeadingEquals = false;
+      for (std::size_t i = 0; i < line.size() && value == 0; ++i) {
+        if (line[i] != '=') {
+          pastLeadingEquals = true;
+        } else if (pastLeadingEquals) {
+          value = i + 1;
+        }
+      }
     }
-    if (holds(line, "Data")) ++count;
+    const std::size_t firstData = line.find("Data");
+    if (firstData != std::string_view::npos &&
+        (value == 0 || firstData + 4 < value)) {
+      ++count;
+    }
   }
   return count;
 }
@@ -127,10 +146,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     return 0;
   }
 
-  // A healthy run succeeds, unless the typed name makes a block file that
-  // is the source itself ("x.hMOR0000.trk"); then it refuses at once.
+  // A healthy run succeeds, unless the typed name is that of a block file
+  // ("x.hMOR0000.trk"): then it refuses to write over the source, naming it
+  // (入力ファイルには書き込めません).
   if (status == 1) {
-    check(console.output.size() > banner.size());
+    const std::string isSource =
+        "\x93\xFC\x97\xCD\x83t\x83@\x83\x43\x83\x8B\x82\xC9\x82\xCD\x8F\x91\x82"
+        "\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1(";
+    check(console.output == banner + isSource + name + ")\r\n");
+    const std::size_t tag = name.rfind(".hMOR");
+    check(tag != std::string::npos && name.size() >= tag + 13 &&
+          name.compare(name.size() - 4, 4, ".trk") == 0);
+    for (std::size_t i = tag + 5; i < name.size() - 4; ++i) {
+      check(name[i] >= '0' && name[i] <= '9');
+    }
     return 0;
   }
   check(status == 0);
