@@ -356,4 +356,48 @@ TEST(TrackFileSetTest, LeftEarlyClosesItsFileWithoutAllocating) {
   EXPECT_EQ(disk.closes, 1);
 }
 
+TEST(TrackFileSetTest, WritesLongLinesUpToTheEndOfTheBuffer) {
+  // Data lines longer than an eighth of the buffer, of texts of 16 bytes
+  // (the longest written the short way) with some of 17 between them. Each
+  // point line of two 16-byte texts is 42 bytes; headings of 42 lengths
+  // let the end of the buffer fall at every place within one of them.
+  const std::string a16 = "35.1234567890123", b16 = "139.123456789012";
+  const std::string a17 = a16 + "4", b17 = b16 + "3";
+  std::string line = "Data=";
+  std::string points;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string& latitude = i % 100 == 50 || i % 100 == 52 ? a17 : a16;
+    const std::string& longitude = i % 100 == 51 || i % 100 == 52 ? b17 : b16;
+    line += "(" + latitude + "," + longitude + "),";
+    points += "T  N" + latitude + "   E" + longitude + "\r\n";
+  }
+  ASSERT_GT(line.size(), TrackFileSet::kBufferSize / 8);
+  for (std::size_t nameSize = 1; nameSize <= 42; ++nameSize) {
+    const std::string name(nameSize, 'n');
+    std::string expected =
+        "\r\nH  " + name + "(1)\r\n\r\nH  Latitude     Longitude\r\n";
+    MemoryFileSystem files;
+    {
+      TrackFileSet tracks(files, "s", "s.txt");
+      ASSERT_TRUE(tracks.prepareBlock().ok());
+      tracks.beginTrack(name, 1);
+      for (int copy = 0; copy < 16; ++copy) {
+        EXPECT_TRUE(addPoints(tracks, line));
+        expected += points;
+      }
+      ASSERT_TRUE(tracks.closeCurrent().ok());
+    }
+    ASSERT_GT(expected.size(), 2 * TrackFileSet::kBufferSize);
+    EXPECT_TRUE(files.files["s.hMOR0000.trk"] == expected)
+        << "name of " << nameSize << " bytes";
+  }
+}
+
+TEST(TrackFileSetTest, NamesBlockFilesPast99) {
+  EXPECT_EQ(TrackFileSet::blockFileName("s", 99), "s.hMOR0099.trk");
+  EXPECT_EQ(TrackFileSet::blockFileName("s", 100), "s.hMOR0100.trk");
+  EXPECT_EQ(TrackFileSet::blockFileName("s", 999), "s.hMOR0999.trk");
+  EXPECT_EQ(TrackFileSet::blockFileName("s", 1000), "s.hMOR1000.trk");
+}
+
 }  // namespace

@@ -140,4 +140,32 @@ TEST(TypedNameTest, DerivesTheLayerName) {
   }
 }
 
+// The edges of the Windows rules: the first and last letters as drives and
+// the bytes beside them, which are none; a name that ends in 表 (0x95 0x5C)
+// or in a lead byte alone; quoted names that hold a NUL or end at a lone
+// LF or CR.
+TEST(TypedNameTest, KeepsToTheEdgesOfTheWindowsRules) {
+  struct Case {
+    const char* name;
+    const char* folder;
+    const char* stem;
+  };
+  const Case cases[] = {
+      {"A:DK.txt", "A:", "DK"},  {"Z:DK.txt", "Z:", "DK"},
+      {"a:DK.txt", "a:", "DK"},  {"z:DK.txt", "z:", "DK"},
+      {"@:DK.txt", "", "@:DK"},  {"[:DK.txt", "", "[:DK"},
+      {"`:DK.txt", "", "`:DK"},  {"{:DK.txt", "", "{:DK"},
+      {"C:", "C:", ""},          {"d\\\x95\x5C", "d\\", "\x95\x5C"},
+      {"d\\\x95", "d\\", "\x95"}};
+  for (const Case& c : cases) {
+    TypedName parts = splitTypedName(c.name, kWindows932);
+    EXPECT_EQ(parts.folder, c.folder) << c.name;
+    EXPECT_EQ(parts.stem, c.stem) << c.name;
+  }
+  EXPECT_EQ(typed("\"a\0b c.txt\" tail"s, kWindows932), "a\0b c.txt"s);
+  EXPECT_EQ(typed("\"a b\nc\"", kWindows932), "a b");
+  EXPECT_EQ(typed("\"a b\rc\"", kWindows932), "a b");
+  EXPECT_EQ(typed("\0DK.txt x"s, kPosix), "\0DK.txt"s);
+}
+
 }  // namespace
