@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Runs the programs as a person does at a real terminal, inside tmux, and
-# reads the screen: the Windows program under wine's console on a Japanese
-# system, the Linux program under luit on a UTF-8 terminal, and the batch
-# file shipped for Windows under wine's cmd.
+# reads the screen: the Linux program at a UTF-8 terminal with a Japanese
+# locale and at one with the C locale, the Windows program at wine's
+# console on a Japanese system (code page 932), an English one (1252) and
+# one whose code page is UTF-8 (65001), in a window of its own and in one
+# it shares with cmd, and the batch file shipped for Windows under wine's
+# cmd.
 #   bash test/console_test.sh LINUX_COMMAND WINDOWS_PROGRAM LOCALE_DIR
-# Wine must be set up (WINEPREFIX); LOCALE_DIR holds ja_JP.UTF-8 and
-# en_US.UTF-8. The Linux command is run as given, under luit.
+# Wine must be set up (WINEPREFIX); LOCALE_DIR holds ja_JP.UTF-8,
+# en_US.UTF-8 and hi_IN.UTF-8. The Linux command is run as given.
 set -euo pipefail
 linux=$1  # a command: a path, or a name on PATH
 [ -e "$linux" ] && linux=$(realpath "$linux")
@@ -44,60 +47,154 @@ shows() {
   return 1
 }
 
-banner='tarvenikで作成したファイルからtrkデータを作成します'
-
-# Starts COMMAND in a fresh terminal of 100 columns in folder DIR; the
-# terminal stays open after it, showing its exit status.
-start() {
-  tmux kill-session -t "$session" 2>/dev/null || true
-  tmux -u new-session -d -s "$session" -x 100 -y 20 -c "$1" \
-    "$2; echo \"exit status \$?\"; sleep 600"
+# True when TEXT is not on the screen, after a wait of 2 seconds.
+lacks() {
+  sleep 2
+  ! screen | grep -qF -- "$1"
 }
 
-# 1. The .exe at wine's console (Japanese system): the banner reads as
-# Japanese, the prompt stands before anything is typed, a pasted path in
-# quotes with a blank converts, a missing file gets its message.
+banner='tarvenikで作成したファイルからtrkデータを作成します'
+press_enter='Enterキーを押すと終了します'
+expected=$repo/examples/expected/DK0001.hMOR0000.trk
+
+# Starts COMMAND in a fresh terminal of 100 columns in folder DIR; the
+# terminal stays open after it, showing its exit status. What the terminal
+# is sent is kept in $work/sent.
+start() {
+  tmux kill-session -t "$session" 2>/dev/null || true
+  rm -f "$work/go" "$work/sent"
+  tmux -u new-session -d -s "$session" -x 100 -y 20 -c "$1" \
+    "while [ ! -e $work/go ]; do sleep 0.1; done; $2; echo \"exit status \$?\"; sleep 600"
+  tmux pipe-pane -t "$session" -o "cat > $work/sent"
+  touch "$work/go"
+}
+
+# 1. The Linux program at a UTF-8 terminal with a Japanese locale: its texts
+# read as Japanese, and a name typed in Japanese is the name of the file.
+mkdir -p "$work/linux/地図"
+cp "$repo/examples/DK0001.txt" "$work/linux/地図/"
+run_linux="env LOCPATH=$locales LC_ALL=ja_JP.UTF-8 $linux"
+start "$work/linux" "$run_linux"
+check "Linux, ja_JP.UTF-8: banner in Japanese" shows "$banner"
+check "Linux, ja_JP.UTF-8: prompt before input" shows "Input file >>"
+check "Linux, ja_JP.UTF-8: waiting for the name" lacks "exit status"
+tmux send-keys -t "$session" '地図/DK0001.txt' Enter
+check "Linux, ja_JP.UTF-8: converted" shows "exit status 0"
+check "Linux, ja_JP.UTF-8: track file" \
+  cmp "$work/linux/地図/DK0001.hMOR0000.trk" "$expected"
+
+start "$work/linux" "$run_linux"
+shows "Input file >>" || true
+tmux send-keys -t "$session" 'ない.txt' Enter
+check "Linux, ja_JP.UTF-8: message in Japanese" shows "ファイルが開けません(ない.txt)"
+check "Linux, ja_JP.UTF-8: exit status 1, no waiting" shows "exit status 1"
+
+# With the C locale the terminal gets the Shift_JIS bytes, as a pipe does;
+# the name is still the bytes typed.
+rm "$work/linux/地図/DK0001.hMOR0000.trk"
+start "$work/linux" "env LC_ALL=C $linux"
+shows "Input file >>" || true
+tmux send-keys -t "$session" '地図/DK0001.txt' Enter
+shows "exit status" || true
+sjis_banner=$(printf 'tarvenik\x82\xC5\x8D\xEC\x90\xAC\x82\xB5\x82\xBD\x83t\x83@\x83\x43\x83\x8B\x82\xA9\x82\xE7trk\x83\x66\x81[\x83^\x82\xF0\x8D\xEC\x90\xAC\x82\xB5\x82\xDC\x82\xB7')
+check "Linux, C locale: the banner's Shift_JIS bytes" \
+  env LC_ALL=C grep -qF "$sjis_banner" "$work/sent"
+check "Linux, C locale: converted" shows "exit status 0"
+check "Linux, C locale: track file" \
+  cmp "$work/linux/地図/DK0001.hMOR0000.trk" "$expected"
+
+# 2. The .exe at wine's console, started straight from the terminal: the
+# console is its own, as a window opened by a double click is.
 mkdir -p "$work/win/地図 データ"
 cp "$repo/examples/DK0001.txt" "$work/win/地図 データ/"
-run_windows="env LOCPATH=$locales LC_ALL=ja_JP.UTF-8 $wine $windows"
-start "$work/win" "$run_windows"
-check "wine console: banner in Japanese" shows "$banner"
-check "wine console: prompt before input" shows "Input file >>"
-check "wine console: waiting for the name" bash -c "! tmux capture-pane -p -t $session | grep -q 'exit status'"
-tmux send-keys -t "$session" '"地図 データ\DK0001.txt"' Enter
-check "wine console: converted" shows "exit status 0"
-check "wine console: track file" \
-  cmp "$work/win/地図 データ/DK0001.hMOR0000.trk" "$repo/examples/expected/DK0001.hMOR0000.trk"
+cp "$repo/examples/DK0001.txt" "$work/win/a＼DK0001.txt"
+cp "$windows" "$work/win/"
 
-start "$work/win" "$run_windows"
+# A Japanese system: the banner reads as Japanese, the prompt stands before
+# anything is typed, a pasted path in quotes with a blank converts, and a
+# fullwidth ＼ is a character of the code page, no folder separator.
+run_ja="env LOCPATH=$locales LC_ALL=ja_JP.UTF-8 $wine"
+start "$work/win" "$run_ja $windows"
+check "wine, code page 932: banner in Japanese" shows "$banner"
+check "wine, code page 932: prompt before input" shows "Input file >>"
+check "wine, code page 932: waiting for the name" lacks "exit status"
+tmux send-keys -t "$session" '"地図 データ\DK0001.txt"' Enter
+check "wine, code page 932: converted, no waiting" shows "exit status 0"
+check "wine, code page 932: no request for Enter" lacks "$press_enter"
+check "wine, code page 932: track file" \
+  cmp "$work/win/地図 データ/DK0001.hMOR0000.trk" "$expected"
+
+start "$work/win" "$run_ja $windows"
+shows "Input file >>" || true
+tmux send-keys -t "$session" 'a＼DK0001.txt' Enter
+check "wine, code page 932: ＼ in a name" shows "exit status 0"
+check "wine, code page 932: its track file" \
+  cmp "$work/win/a＼DK0001.hMOR0000.trk" "$expected"
+
+# After a message its own window waits for a fresh Enter (the one typed
+# ahead with the name does not count), then ends with the status.
+start "$work/win" "$run_ja $windows"
+shows "Input file >>" || true
+tmux send-keys -t "$session" 'なし.txt' Enter Enter
+check "wine, own console: message in Japanese" shows "ファイルが開けません(なし.txt)"
+check "wine, own console: asks for Enter" shows "$press_enter"
+check "wine, own console: waits" lacks "exit status"
+tmux send-keys -t "$session" Enter
+check "wine, own console: exit status 1 after Enter" shows "exit status 1"
+
+# Started by cmd, the console is shared: no waiting.
+start "$work/win" "$run_ja cmd /c tarvenik2trk.exe"
 shows "Input file >>" || true
 tmux send-keys -t "$session" 'なし.txt' Enter
-check "wine console: message in Japanese" shows "ファイルが開けません(なし.txt)"
-check "wine console: exit status 1" shows "exit status 1"
+check "wine, console shared with cmd: message" shows "ファイルが開けません(なし.txt)"
+check "wine, console shared with cmd: exit status 1 at once" shows "exit status 1"
+check "wine, console shared with cmd: no request for Enter" lacks "$press_enter"
 
-# On an English system (code page 1252) a console reads keys in its own
-# code page (437 or 850); a name typed there must still name the file in
-# the system's code page: Café.
-mkdir -p "$work/win/Café"
+# An English system (code page 1252, console 437): the texts read as
+# Japanese; a name typed there names the file in the system's code page
+# (Café); a name with characters that code page lacks is refused, never
+# taken for a look-alike (a＼ as a\, Łódź as Lódz).
+mkdir -p "$work/win/Café" "$work/win/a"
 cp "$repo/examples/DK0001.txt" "$work/win/Café/"
-start "$work/win" "env LOCPATH=$locales LC_ALL=en_US.UTF-8 $wine $windows"
-shows "Input file >>" || true
+cp "$repo/examples/DK0001.txt" "$work/win/a/"
+cp "$repo/examples/DK0001.txt" "$work/win/Lódz.txt"
+run_en="env LOCPATH=$locales LC_ALL=en_US.UTF-8 $wine $windows"
+start "$work/win" "$run_en"
+check "wine, code page 1252: banner in Japanese" shows "$banner"
 tmux send-keys -t "$session" 'Café\DK0001.txt' Enter
-check "wine console, code page 1252: converted" shows "exit status 0"
-check "wine console, code page 1252: track file" \
-  cmp "$work/win/Café/DK0001.hMOR0000.trk" "$repo/examples/expected/DK0001.hMOR0000.trk"
+check "wine, code page 1252: converted" shows "exit status 0"
+check "wine, code page 1252: track file" \
+  cmp "$work/win/Café/DK0001.hMOR0000.trk" "$expected"
 
-# 2. The Linux program under luit, which shows its Shift_JIS texts on a
-# UTF-8 terminal as they come and passes the typed name through.
-mkdir -p "$work/linux"
-cp "$repo/examples/DK0001.txt" "$work/linux/"
-start "$work/linux" "luit -encoding SJIS $linux"
-check "luit: banner in Japanese" shows "$banner"
-check "luit: prompt before input" shows "Input file >>"
-tmux send-keys -t "$session" 'DK0001.txt' Enter
-check "luit: converted" shows "exit status 0"
-check "luit: track file" \
-  cmp "$work/linux/DK0001.hMOR0000.trk" "$repo/examples/expected/DK0001.hMOR0000.trk"
+start "$work/win" "$run_en"
+shows "Input file >>" || true
+tmux send-keys -t "$session" 'nié.txt' Enter
+check "wine, code page 1252: message in Japanese" shows "ファイルが開けません(nié.txt)"
+tmux send-keys -t "$session" Enter
+check "wine, code page 1252: exit status 1" shows "exit status 1"
+
+for typed in 'a＼DK0001.txt:a?DK0001.txt' 'Łódź.txt:?ód?.txt'; do
+  start "$work/win" "$run_en"
+  shows "Input file >>" || true
+  tmux send-keys -t "$session" "${typed%%:*}" Enter
+  check "wine, code page 1252: ${typed%%:*} cannot be opened" \
+    shows "ファイルが開けません(${typed#*:})"
+  tmux send-keys -t "$session" Enter
+  check "wine, code page 1252: ${typed%%:*}, exit status 1" shows "exit status 1"
+done
+check "wine, code page 1252: no look-alike converted" \
+  test ! -e "$work/win/a/DK0001.hMOR0000.trk" -a ! -e "$work/win/Lódz.hMOR0000.trk"
+
+# A system whose code page is UTF-8 (65001): the banner reads as Japanese,
+# and a name in any script names its file.
+mkdir -p "$work/win/Łódź"
+cp "$repo/examples/DK0001.txt" "$work/win/Łódź/"
+start "$work/win" "env LOCPATH=$locales LC_ALL=hi_IN.UTF-8 $wine $windows"
+check "wine, code page 65001: banner in Japanese" shows "$banner"
+tmux send-keys -t "$session" 'Łódź\DK0001.txt' Enter
+check "wine, code page 65001: converted" shows "exit status 0"
+check "wine, code page 65001: track file" \
+  cmp "$work/win/Łódź/DK0001.hMOR0000.trk" "$expected"
 
 # 3. convert-all.bat beside the .exe converts every source of a folder and
 # finds the one that fails (its track file cannot be created: exit -1).

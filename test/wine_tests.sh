@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Tests the Windows program (build-windows/tarvenik2trk.exe) under wine, as
 # its users run it: the end-to-end tests on a Japanese system (code page
-# 932) and the path-rule tests on an English one (code page 1252), then the
-# console tests at a real terminal. Needs the native build (build/) for the
+# 932), the path-rule tests on an English one (code page 1252) and the
+# plain cases on one whose code page is UTF-8 (65001), then the console
+# tests at a real terminal. Needs the native build (build/) for the
 # test programs; makes its own wine prefix and locales in build-windows/.
 #   bash test/wine_tests.sh
 set -euo pipefail
@@ -14,7 +15,7 @@ cmake --build build --target tarvenik2trk_end_to_end_tests tarvenik2trk >/dev/nu
 # Wine keeps the prefix and the generated locales beside the build.
 locales=$PWD/build-windows/locales
 mkdir -p "$locales"
-for locale in ja_JP en_US; do
+for locale in ja_JP en_US hi_IN; do
   [ -d "$locales/$locale.UTF-8" ] || localedef -i "$locale" -f UTF-8 "$locales/$locale.UTF-8"
 done
 wine=$(command -v wine || command -v wine64)
@@ -32,5 +33,11 @@ TARVENIK2TRK_TEST_CODE_PAGE=1252 \
 TARVENIK2TRK_TEST_LAUNCHER="env LOCPATH=$locales LC_ALL=en_US.UTF-8 $wine" \
   ./build/tarvenik2trk_end_to_end_tests --gtest_brief=1 \
   --gtest_filter='*PathRules*:*ConvertsTheBundledSample*:*CannotBeOpened*'
+# hi_IN has no code page of its own: wine gives it UTF-8 (65001).
+echo "== plain cases under wine, code page 65001"
+TARVENIK2TRK_TEST_CODE_PAGE=65001 \
+TARVENIK2TRK_TEST_LAUNCHER="env LOCPATH=$locales LC_ALL=hi_IN.UTF-8 $wine" \
+  ./build/tarvenik2trk_end_to_end_tests --gtest_brief=1 \
+  --gtest_filter='*ConvertsTheBundledSample*:*CannotBeOpened*:*ByteForByte*:*Nobody*'
 echo "== at a terminal"
 bash test/console_test.sh "$PWD/build/tarvenik2trk" "$exe" "$locales"
