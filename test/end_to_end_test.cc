@@ -779,4 +779,41 @@ TEST_F(EndToEndTest, AGeneratedSourceMatchesAPlainLineByLineConversion) {
   }
 }
 
+// Standard output closed from the start: every text is lost, and the
+// conversion goes on to its end and its own exit status.
+TEST_F(EndToEndTest, ConvertsWithStandardOutputClosed) {
+  if (!kLauncher.empty()) GTEST_SKIP() << "for the POSIX console's writes";
+  const std::string source = header() + "Label=a\nData=1,2,3\n";
+  put("DK.txt", source);
+  const fs::path input = work().parent_path() / "stdin";
+  for (const auto& [typed, exitStatus] :
+       {std::pair{"DK.txt\n", 0}, std::pair{"missing.txt\n", 1}}) {
+    writeFile(input, typed);
+    const std::string command = "cd " + quoted(work().string()) + " && " +
+                                quoted(kProgram) + " < " +
+                                quoted(input.string()) + " >&- 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == exitStatus)
+        << typed;
+  }
+  const std::map<std::string, std::string> expected = {
+      {"DK.txt", source}, {"DK.hMOR0000.trk", track("a(1)", "T  N1   E2\r\n")}};
+  EXPECT_EQ(files(), expected);
+}
+
+// Writes to standard output that are interrupted (EINTR) or take a single
+// byte lose nothing: each text goes on from where the last write stopped.
+TEST_F(EndToEndTest, WritesEveryTextThroughShortAndInterruptedWrites) {
+  if (!kLauncher.empty() || kSanitized) {
+    GTEST_SKIP() << "preloads a library into the native program";
+  }
+  const std::string preload =
+      "LD_PRELOAD=" + quoted(TARVENIK2TRK_SHORT_WRITES) + " ";
+  put("DK.txt", header() + "Label=a\nData=1,2,3\n");
+  EXPECT_EQ(run("DK.txt\n", preload), 0);
+  EXPECT_EQ(output(), kBanner + "27" + kLoneLatitude);
+  EXPECT_EQ(run("missing.txt\n", preload), 1);
+  EXPECT_EQ(output(), kBanner + kCannotOpen + "missing.txt)\r\n");
+}
+
 }  // namespace
