@@ -816,4 +816,25 @@ TEST_F(EndToEndTest, WritesEveryTextThroughShortAndInterruptedWrites) {
   EXPECT_EQ(output(), kBanner + kCannotOpen + "missing.txt)\r\n");
 }
 
+// A typed name longer than the memory left ends the run with the message
+// for it (メモリが足りません) and the name as far as it was read. With too
+// little memory left for the message as one text, it still comes out whole,
+// in pieces.
+TEST_F(EndToEndTest, ReportsANameLongerThanTheMemoryLeft) {
+  if (kSanitized || !kLauncher.empty()) {
+    GTEST_SKIP() << "limits the native program's memory";
+  }
+  // 104 MiB of address space: 80 MiB typed, of which the name takes in 60
+  // MiB and then finds no room to double, and no room for a copy of it.
+  EXPECT_EQ(run(std::string(80 << 20, 'a') + "\n", "ulimit -v 106496 && "), 1);
+  const std::string start =
+      kBanner +
+      "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82"
+      "\xF1(";
+  ASSERT_GT(output().size(), start.size() + (1 << 20));
+  EXPECT_EQ(output().compare(0, start.size(), start), 0);
+  EXPECT_EQ(output().find_first_not_of('a', start.size()), output().size() - 3);
+  EXPECT_EQ(output().substr(output().size() - 3), ")\r\n");
+}
+
 }  // namespace
