@@ -58,8 +58,9 @@ press_enter='Enterキーを押すと終了します'
 expected=$repo/examples/expected/DK0001.hMOR0000.trk
 
 # Starts COMMAND in a fresh terminal of 100 columns in folder DIR; the
-# terminal stays open after it, showing its exit status. What the terminal
-# is sent is kept in $work/sent.
+# terminal stays open after it, showing its exit status. The bytes written
+# to the terminal are kept in $work/sent (the command waits until that
+# recording runs).
 start() {
   tmux kill-session -t "$session" 2>/dev/null || true
   rm -f "$work/go" "$work/sent"
