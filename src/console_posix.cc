@@ -63,11 +63,11 @@ class StandardConsole final : public Console {
       appendShown(after, &text);
       writeOut(text);
     } catch (const std::bad_alloc&) {
-      // No memory even for the text: it goes out in pieces, each of them
-      // whole characters, as the bytes they are.
-      writeOut(before);
+      // No memory for the text as a whole (a name that took it all, say):
+      // it goes out in pieces, each of them whole characters.
+      writeShown(before);
       writeOut(name);
-      writeOut(after);
+      writeShown(after);
     }
   }
 
@@ -84,6 +84,18 @@ class StandardConsole final : public Console {
   void appendShown(std::string_view text, std::string* shown) {
     if (!terminal_ || !terminal_->appendConverted(text, shown)) {
       shown->append(text);
+    }
+  }
+
+  // Writes the tool's own `text` as the terminal shows it; as the bytes it
+  // is when there is no memory even for that.
+  void writeShown(std::string_view text) {
+    try {
+      std::string shown;
+      appendShown(text, &shown);
+      writeOut(shown);
+    } catch (const std::bad_alloc&) {
+      writeOut(text);
     }
   }
 

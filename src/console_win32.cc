@@ -83,11 +83,12 @@ class StandardConsole final : public Console {
       text.append(before).append(name).append(after);
       writeFile(text);
     } catch (const std::bad_alloc&) {
-      // No memory even for the text: it goes out in pieces, each of them
-      // whole characters, as the bytes they are.
-      writeFile(before);
+      // No memory for the text as a whole (a name that took it all, say):
+      // it goes out in pieces, each of them whole characters; the name as
+      // the bytes it is.
+      writeShown(before);
       writeFile(name);
-      writeFile(after);
+      writeShown(after);
     }
   }
 
@@ -122,6 +123,22 @@ class StandardConsole final : public Console {
   }
 
  private:
+  // Writes the tool's own `text` as the console shows it; as the bytes it
+  // is when there is no memory even for that.
+  void writeShown(std::string_view text) {
+    try {
+      std::wstring shown;
+      if (toConsole_ &&
+          appendWide(kShiftJis, MB_ERR_INVALID_CHARS, text, &shown)) {
+        writeConsole(shown);
+        return;
+      }
+    } catch (const std::bad_alloc&) {
+      // no memory for it in Unicode either: the bytes below
+    }
+    writeFile(text);
+  }
+
   // Writes all of `text` to the console.
   void writeConsole(std::wstring_view text) {
     while (!text.empty()) {
