@@ -18,6 +18,9 @@ std::filesystem::path systemPath(const std::string& name) {
       name.find('\0') != std::string::npos) {
     return {};
   }
+  // Decoded exactly: bytes that the code page does not define fail the
+  // conversion (a UTF-8 code page takes MB_ERR_INVALID_CHARS too), so that
+  // no guessed character names another file.
   const int size = static_cast<int>(name.size());
   const int wideSize = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS,
                                            name.data(), size, nullptr, 0);
