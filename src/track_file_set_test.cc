@@ -400,4 +400,25 @@ TEST(TrackFileSetTest, NamesBlockFilesPast99) {
   EXPECT_EQ(TrackFileSet::blockFileName("s", 1000), "s.hMOR1000.trk");
 }
 
+TEST(TrackFileSetTest, CreatesEachBlockFileOnce) {
+  // prepareBlock() comes before every read of a line, a Data line or not:
+  // the lines before the first track of a block must not create its block
+  // file anew.
+  MemoryFileSystem files;
+  TrackFileSet tracks(files, "s", "s.txt");
+  for (long long i = 1; i <= 1000; ++i) {
+    for (int read = 0; read < 3; ++read) {
+      ASSERT_TRUE(tracks.prepareBlock().ok());
+    }
+    tracks.beginTrack("t", i);
+    addPoints(tracks, "Data=1,2");
+  }
+  for (int read = 0; read < 3; ++read) ASSERT_TRUE(tracks.prepareBlock().ok());
+  ASSERT_TRUE(tracks.closeCurrent().ok());
+  const std::vector<std::string> expected = {
+      "create s.hMOR0000.trk", "write s.hMOR0000.trk", "close s.hMOR0000.trk",
+      "create s.hMOR0001.trk", "close s.hMOR0001.trk"};
+  EXPECT_EQ(files.operations, expected);
+}
+
 }  // namespace
