@@ -168,4 +168,13 @@ TEST(TypedNameTest, KeepsToTheEdgesOfTheWindowsRules) {
   EXPECT_EQ(typed("\0DK.txt x"s, kPosix), "\0DK.txt"s);
 }
 
+TEST(TypedNameTest, TakesNoLayerFromPartOfACode) {
+  // One letter of a code, or both apart, names no layer: the stem stays
+  // the name.
+  for (const char* stem : {"D0001", "G0001", "S0001", "T0001", "K0001", "GxK",
+                           "SxK", "TxK", "G-S-T"}) {
+    EXPECT_EQ(layerNameFor(stem), stem);
+  }
+}
+
 }  // namespace
