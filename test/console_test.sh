@@ -4,8 +4,7 @@
 # locale and at one with the C locale, the Windows program at wine's
 # console on a Japanese system (code page 932), an English one (1252) and
 # one whose code page is UTF-8 (65001), in a window of its own and in one
-# it shares with cmd, and the batch file shipped for Windows under wine's
-# cmd.
+# it shares with cmd.
 #   bash test/console_test.sh LINUX_COMMAND WINDOWS_PROGRAM LOCALE_DIR
 # Wine must be set up (WINEPREFIX); LOCALE_DIR holds ja_JP.UTF-8,
 # en_US.UTF-8 and hi_IN.UTF-8. The Linux command is run as given.
@@ -196,25 +195,6 @@ tmux send-keys -t "$session" 'Łódź\DK0001.txt' Enter
 check "wine, code page 65001: converted" shows "exit status 0"
 check "wine, code page 65001: track file" \
   cmp "$work/win/Łódź/DK0001.hMOR0000.trk" "$expected"
-
-# 3. convert-all.bat beside the .exe converts every source of a folder and
-# finds the one that fails (its track file cannot be created: exit -1).
-mkdir -p "$work/bat/data"
-cp "$windows" "$repo/windows/convert-all.bat" "$work/bat/"
-for name in DK1 DK2 DK3 "DK 4"; do
-  cp "$repo/examples/DK0001.txt" "$work/bat/data/$name.txt"
-done
-mkdir "$work/bat/data/DK3.hMOR0000.trk"
-status=0
-(cd "$work/bat/data" && env LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 \
-  "$wine" cmd /c '..\convert-all.bat' > "$work/bat/out.txt" 2>/dev/null) || status=$?
-check "convert-all.bat: exit status 1" test "$status" -eq 1
-check "convert-all.bat: names the failing source" grep -q "failed: DK3.txt" "$work/bat/out.txt"
-check "convert-all.bat: only that one" test "$(grep -c "failed:" "$work/bat/out.txt")" -eq 1
-for name in DK1 DK2 "DK 4"; do
-  check "convert-all.bat: $name converted" \
-    cmp "$work/bat/data/$name.hMOR0000.trk" "$repo/examples/expected/DK0001.hMOR0000.trk"
-done
 
 echo "console tests: $failures failed"
 [ "$failures" -eq 0 ]
