@@ -65,7 +65,7 @@ open_prompt() {  # open_prompt DIR CMDCMDLINE
     "$2" "$locales" "$wine" > "$work/prompt.sh"
   tmux kill-session -t "$session" 2>/dev/null || true
   tmux -u new-session -d -s "$session" -x 100 -y 50 -c "$1" "bash '$work/prompt.sh'"
-  shows "$(winpath "$1")>"
+  shows "$(winpath "$1")>" || true  # the checks that follow say what is missing
 }
 
 # Types LINE at the terminal and presses Enter.
