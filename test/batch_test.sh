@@ -14,38 +14,10 @@ set -euo pipefail
 windows=$(realpath "$1")
 locales=$(realpath "$2")
 repo=$(cd "$(dirname "$0")/.." && pwd)
-wine=$(command -v wine || command -v wine64)
-export LC_ALL=C.UTF-8
-session=tarvenik2trk-batch-$$
-work=$(mktemp -d)
-trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
-
-failures=0
-check() {  # check WHAT CONDITION...
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what"
-    echo "--- screen:"
-    screen || true
-    echo "---"
-    failures=$((failures + 1))
-  fi
-}
+. "$repo/test/terminal_checks.sh" batch
 
 # The whole screen and what scrolled off it, wrapped lines joined.
 screen() { tmux capture-pane -p -J -S - -t "$session"; }
-
-# Waits up to 60 seconds for TEXT on the screen.
-shows() {
-  for _ in $(seq 600); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # Returns true when TEXT is the last line on the screen and still is after
 # a few seconds.

@@ -14,37 +14,7 @@ linux=$1  # a command: a path, or a name on PATH
 windows=$(realpath "$2")
 locales=$(realpath "$3")
 repo=$(cd "$(dirname "$0")/.." && pwd)
-wine=$(command -v wine || command -v wine64)
-export LC_ALL=C.UTF-8
-session=tarvenik2trk-console-$$
-work=$(mktemp -d)
-trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
-
-failures=0
-check() {  # check WHAT CONDITION...
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what"
-    echo "--- screen:"
-    tmux capture-pane -p -t "$session" 2>/dev/null || true
-    echo "---"
-    failures=$((failures + 1))
-  fi
-}
-
-screen() { tmux capture-pane -p -t "$session"; }
-
-# Waits up to 60 seconds for TEXT on the screen.
-shows() {
-  for _ in $(seq 600); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+. "$repo/test/terminal_checks.sh" console
 
 # True when TEXT is not on the screen, after a wait of 2 seconds.
 lacks() {
