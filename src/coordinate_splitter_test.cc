@@ -191,4 +191,12 @@ TEST(CoordinateSplitterTest, DelimiterMasksAgreeOnEveryByte) {
   }
 }
 
+#if defined(TARVENIK2TRK_PORTABLE) && defined(TARVENIK2TRK_AVX2_MASK)
+// A portable build runs as a processor without AVX2 does, even on one that
+// has it: else its test run would not reach the portable path at all.
+TEST(CoordinateSplitterTest, APortableBuildNeverTakesTheAvx2Path) {
+  EXPECT_FALSE(delimiter_mask::hasAvx2());
+}
+#endif
+
 }  // namespace
