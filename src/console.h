@@ -17,7 +17,7 @@ class Console {
   virtual ~Console() = default;
   /// Writes the tool's own text `text` (Shift_JIS) in one piece and shows it
   /// at once.
-  virtual void write(std::string_view text) = 0;
+  void write(std::string_view text) { writeWithName(text, {}, {}); }
   /// Writes `before`, the typed `name` and `after` as one text, in one piece:
   /// `before` and `after` are the tool's own texts (Shift_JIS), `name` the
   /// bytes of a typed name, in the system's code page.

@@ -51,8 +51,6 @@ class StandardConsole final : public Console {
     if (isatty(STDOUT_FILENO)) terminal_.emplace(environmentCodeset());
   }
 
-  void write(std::string_view text) override { writeWithName(text, {}, {}); }
-
   void writeWithName(std::string_view before, std::string_view name,
                      std::string_view after) override {
     try {

@@ -64,8 +64,6 @@ class StandardConsole final : public Console {
     if (!typedAtConsole_) _setmode(_fileno(stdin), _O_BINARY);
   }
 
-  void write(std::string_view text) override { writeWithName(text, {}, {}); }
-
   void writeWithName(std::string_view before, std::string_view name,
                      std::string_view after) override {
     try {

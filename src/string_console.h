@@ -15,16 +15,12 @@ class StringConsole : public Console {
  public:
   explicit StringConsole(std::string input) : input_(std::move(input)) {}
 
-  void write(std::string_view text) override {
-    output.append(text);
-    writes.emplace_back(text);
-  }
-
   void writeWithName(std::string_view before, std::string_view name,
                      std::string_view after) override {
     std::string text(before);
     text.append(name).append(after);
-    write(text);
+    output.append(text);
+    writes.push_back(std::move(text));
   }
 
   int readByte() override {
