@@ -132,18 +132,26 @@ class EndToEndTest : public testing::Test {
   // input, after the shell commands `limits`; returns its exit status (255
   // for -1).
   int run(const std::string& input, const std::string& limits = "") {
-    writeFile(dir_ / "stdin", input);
-    std::string command = "cd " + quoted(work().string()) + " && " + limits +
-                          (kLauncher.empty() ? "" : kLauncher + " ") +
-                          quoted(kProgram) + " < " +
-                          quoted((dir_ / "stdin").string()) + " > " +
-                          quoted((dir_ / "stdout").string()) + " 2>/dev/null";
+    const std::string command = startCommand(input, limits) + " > " +
+                                quoted((dir_ / "stdout").string()) +
+                                " 2>/dev/null";
     int status = std::system(command.c_str());
     output_ = readFile(dir_ / "stdout");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
   }
 
   const std::string& output() const { return output_; }
+
+  // Returns the shell command that starts the program in the work directory
+  // after `prefix`, with `input` on standard input; standard output and
+  // standard error are left to the caller.
+  std::string startCommand(const std::string& input,
+                           const std::string& prefix = "") {
+    writeFile(dir_ / "stdin", input);
+    return "cd " + quoted(work().string()) + " && " + prefix +
+           (kLauncher.empty() ? "" : kLauncher + " ") + quoted(kProgram) +
+           " < " + quoted((dir_ / "stdin").string());
+  }
 
   // Starts the program in the work directory with `input` on standard input
   // and standard output into a pipe, which is read for `bytes` bytes and
@@ -152,14 +160,10 @@ class EndToEndTest : public testing::Test {
   // program. The program starts with the default action for SIGPIPE,
   // whatever the test runner's is.
   int runIntoClosingPipe(const std::string& input, std::size_t bytes) {
-    writeFile(dir_ / "stdin", input);
+    const std::string command = startCommand(input, "exec ") + " 2>/dev/null";
     int ends[2];
     if (pipe(ends) != 0) return -2000;
     if (bytes == 0) close(ends[0]);
-    const std::string command =
-        "cd " + quoted(work().string()) + " && exec " +
-        (kLauncher.empty() ? "" : kLauncher + " ") + quoted(kProgram) + " < " +
-        quoted((dir_ / "stdin").string()) + " 2>/dev/null";
     const pid_t child = fork();
     if (child == 0) {
       std::signal(SIGPIPE, SIG_DFL);
@@ -785,13 +789,9 @@ TEST_F(EndToEndTest, ConvertsWithStandardOutputClosed) {
   if (!kLauncher.empty()) GTEST_SKIP() << "for the POSIX console's writes";
   const std::string source = header() + "Label=a\nData=1,2,3\n";
   put("DK.txt", source);
-  const fs::path input = work().parent_path() / "stdin";
   for (const auto& [typed, exitStatus] :
        {std::pair{"DK.txt\n", 0}, std::pair{"missing.txt\n", 1}}) {
-    writeFile(input, typed);
-    const std::string command = "cd " + quoted(work().string()) + " && " +
-                                quoted(kProgram) + " < " +
-                                quoted(input.string()) + " >&- 2>/dev/null";
+    const std::string command = startCommand(typed) + " >&- 2>/dev/null";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == exitStatus)
         << typed;
