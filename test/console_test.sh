@@ -39,32 +39,42 @@ start() {
   touch "$work/go"
 }
 
+# Starts COMMAND in folder DIR as start does, waits for the prompt and types
+# KEYS (a name, and Enter).
+start_and_type() {  # start_and_type DIR COMMAND KEYS...
+  start "$1" "$2"
+  shows "Input file >>" || true  # the checks that follow say what is missing
+  tmux send-keys -t "$session" "${@:3}" Enter
+}
+
+# Checks, as WHAT, that the banner reads as Japanese and the prompt stands
+# before anything is typed, while the program waits for the name.
+checks_prompt() {  # checks_prompt WHAT
+  check "$1: banner in Japanese" shows "$banner"
+  check "$1: prompt before input" shows "Input file >>"
+  check "$1: waiting for the name" lacks "exit status"
+}
+
 # 1. The Linux program at a UTF-8 terminal with a Japanese locale: its texts
 # read as Japanese, and a name typed in Japanese is the name of the file.
 mkdir -p "$work/linux/地図"
 cp "$repo/examples/DK0001.txt" "$work/linux/地図/"
 run_linux="env LOCPATH=$locales LC_ALL=ja_JP.UTF-8 $linux"
 start "$work/linux" "$run_linux"
-check "Linux, ja_JP.UTF-8: banner in Japanese" shows "$banner"
-check "Linux, ja_JP.UTF-8: prompt before input" shows "Input file >>"
-check "Linux, ja_JP.UTF-8: waiting for the name" lacks "exit status"
+checks_prompt "Linux, ja_JP.UTF-8"
 tmux send-keys -t "$session" '地図/DK0001.txt' Enter
 check "Linux, ja_JP.UTF-8: converted" shows "exit status 0"
 check "Linux, ja_JP.UTF-8: track file" \
   cmp "$work/linux/地図/DK0001.hMOR0000.trk" "$expected"
 
-start "$work/linux" "$run_linux"
-shows "Input file >>" || true
-tmux send-keys -t "$session" 'ない.txt' Enter
+start_and_type "$work/linux" "$run_linux" 'ない.txt'
 check "Linux, ja_JP.UTF-8: message in Japanese" shows "ファイルが開けません(ない.txt)"
 check "Linux, ja_JP.UTF-8: exit status 1, no waiting" shows "exit status 1"
 
 # With the C locale the terminal gets the Shift_JIS bytes, as a pipe does;
 # the name is still the bytes typed.
 rm "$work/linux/地図/DK0001.hMOR0000.trk"
-start "$work/linux" "env LC_ALL=C $linux"
-shows "Input file >>" || true
-tmux send-keys -t "$session" '地図/DK0001.txt' Enter
+start_and_type "$work/linux" "env LC_ALL=C $linux" '地図/DK0001.txt'
 shows "exit status" || true
 sjis_banner=$(printf 'tarvenik\x82\xC5\x8D\xEC\x90\xAC\x82\xB5\x82\xBD\x83t\x83@\x83\x43\x83\x8B\x82\xA9\x82\xE7trk\x83\x66\x81[\x83^\x82\xF0\x8D\xEC\x90\xAC\x82\xB5\x82\xDC\x82\xB7')
 check "Linux, C locale: the banner's Shift_JIS bytes" \
@@ -85,27 +95,21 @@ cp "$windows" "$work/win/"
 # fullwidth ＼ is a character of the code page, no folder separator.
 run_ja="env LOCPATH=$locales LC_ALL=ja_JP.UTF-8 $wine"
 start "$work/win" "$run_ja $windows"
-check "wine, code page 932: banner in Japanese" shows "$banner"
-check "wine, code page 932: prompt before input" shows "Input file >>"
-check "wine, code page 932: waiting for the name" lacks "exit status"
+checks_prompt "wine, code page 932"
 tmux send-keys -t "$session" '"地図 データ\DK0001.txt"' Enter
 check "wine, code page 932: converted, no waiting" shows "exit status 0"
 check "wine, code page 932: no request for Enter" lacks "$press_enter"
 check "wine, code page 932: track file" \
   cmp "$work/win/地図 データ/DK0001.hMOR0000.trk" "$expected"
 
-start "$work/win" "$run_ja $windows"
-shows "Input file >>" || true
-tmux send-keys -t "$session" 'a＼DK0001.txt' Enter
+start_and_type "$work/win" "$run_ja $windows" 'a＼DK0001.txt'
 check "wine, code page 932: ＼ in a name" shows "exit status 0"
 check "wine, code page 932: its track file" \
   cmp "$work/win/a＼DK0001.hMOR0000.trk" "$expected"
 
 # After a message its own window waits for a fresh Enter (the one typed
 # ahead with the name does not count), then ends with the status.
-start "$work/win" "$run_ja $windows"
-shows "Input file >>" || true
-tmux send-keys -t "$session" 'なし.txt' Enter Enter
+start_and_type "$work/win" "$run_ja $windows" 'なし.txt' Enter
 check "wine, own console: message in Japanese" shows "ファイルが開けません(なし.txt)"
 check "wine, own console: asks for Enter" shows "$press_enter"
 check "wine, own console: waits" lacks "exit status"
@@ -113,9 +117,7 @@ tmux send-keys -t "$session" Enter
 check "wine, own console: exit status 1 after Enter" shows "exit status 1"
 
 # Started by cmd, the console is shared: no waiting.
-start "$work/win" "$run_ja cmd /c tarvenik2trk.exe"
-shows "Input file >>" || true
-tmux send-keys -t "$session" 'なし.txt' Enter
+start_and_type "$work/win" "$run_ja cmd /c tarvenik2trk.exe" 'なし.txt'
 check "wine, console shared with cmd: message" shows "ファイルが開けません(なし.txt)"
 check "wine, console shared with cmd: exit status 1 at once" shows "exit status 1"
 check "wine, console shared with cmd: no request for Enter" lacks "$press_enter"
@@ -136,17 +138,13 @@ check "wine, code page 1252: converted" shows "exit status 0"
 check "wine, code page 1252: track file" \
   cmp "$work/win/Café/DK0001.hMOR0000.trk" "$expected"
 
-start "$work/win" "$run_en"
-shows "Input file >>" || true
-tmux send-keys -t "$session" 'nié.txt' Enter
+start_and_type "$work/win" "$run_en" 'nié.txt'
 check "wine, code page 1252: message in Japanese" shows "ファイルが開けません(nié.txt)"
 tmux send-keys -t "$session" Enter
 check "wine, code page 1252: exit status 1" shows "exit status 1"
 
 for typed in 'a＼DK0001.txt:a?DK0001.txt' 'Łódź.txt:?ód?.txt'; do
-  start "$work/win" "$run_en"
-  shows "Input file >>" || true
-  tmux send-keys -t "$session" "${typed%%:*}" Enter
+  start_and_type "$work/win" "$run_en" "${typed%%:*}"
   check "wine, code page 1252: ${typed%%:*} cannot be opened" \
     shows "ファイルが開けません(${typed#*:})"
   tmux send-keys -t "$session" Enter
