@@ -14,6 +14,7 @@
 #include "conversion_driver.h"
 #include "memory_file_system.h"
 #include "string_console.h"
+#include "testutil.h"
 
 namespace {
 
@@ -133,12 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   disk.readPieceSize = 1 + source.size() % 7919;
   disk.failOperation = failOperation;
   if (haveName) disk.files[name] = std::string(source);
-  const int status = ConversionDriver(console, disk, rules).run();
+  const int status = ConversionDriver(console, disk, rules).run({});
 
-  const std::string banner =
-      "tarvenik\x82\xC5\x8D\xEC\x90\xAC\x82\xB5\x82\xBD\x83t\x83@\x83\x43\x83"
-      "\x8B\x82\xA9\x82\xE7trk\x83\x66\x81[\x83^\x82\xF0\x8D\xEC\x90\xAC\x82"
-      "\xB5\x82\xDC\x82\xB7\r\nInput file >>";
+  const std::string banner = testutil::kBanner + testutil::kPrompt;
   check(console.output.compare(0, banner.size(), banner) == 0);
   if (haveName && disk.files.count(name)) check(disk.files[name] == source);
   if (!haveName || failOperation != 0) {
@@ -150,10 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // ("x.hMOR0000.trk"): then it refuses to write over the source, naming it
   // (入力ファイルには書き込めません).
   if (status == 1) {
-    const std::string isSource =
-        "\x93\xFC\x97\xCD\x83t\x83@\x83\x43\x83\x8B\x82\xC9\x82\xCD\x8F\x91\x82"
-        "\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1(";
-    check(console.output == banner + isSource + name + ")\r\n");
+    check(console.output ==
+          banner + testutil::message(testutil::kIsSource, name));
     const std::size_t tag = name.rfind(".hMOR");
     check(tag != std::string::npos && name.size() >= tag + 13 &&
           name.compare(name.size() - 4, 4, ".trk") == 0);

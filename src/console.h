@@ -1,11 +1,15 @@
-// The console the dialogue runs on: texts written out, the typed name read
-// in. The tool's own texts are Shift_JIS (code page 932) bytes. To a pipe or
-// a file every text goes as the bytes it is; a terminal or a console is
-// shown them in its own characters. Either way each text goes out in one
-// piece, so that a console never shows a character cut in two.
+// The console the tool talks to the person on: texts written out, a typed
+// name read in, and the wait before a window of the program's own closes.
+// The tool's own words are Shift_JIS (code page 932) bytes; names are bytes
+// in the system's code page. To a pipe or a file every text goes as the
+// bytes it is; a terminal or a console is shown them in its own characters.
+// Either way each text goes out in one piece, so that a console never shows
+// a character cut in two.
 #ifndef TARVENIK2TRK_CONSOLE_H_
 #define TARVENIK2TRK_CONSOLE_H_
 
+#include <initializer_list>
+#include <span>
 #include <string_view>
 
 class Console {
@@ -14,27 +18,46 @@ class Console {
   /// page cannot hold: a name holding one names no file.
   static constexpr int kUnheldCharacter = 256;
 
+  /// One part of a text: the tool's own words, or a name.
+  struct Part {
+    std::string_view bytes;
+    bool name = false;  // bytes in the system's code page, not Shift_JIS
+  };
+
   virtual ~Console() = default;
-  /// Writes the tool's own text `text` (Shift_JIS) in one piece and shows it
-  /// at once.
-  void write(std::string_view text) { writeWithName(text, {}, {}); }
-  /// Writes `before`, the typed `name` and `after` as one text, in one piece:
-  /// `before` and `after` are the tool's own texts (Shift_JIS), `name` the
-  /// bytes of a typed name, in the system's code page.
-  virtual void writeWithName(std::string_view before, std::string_view name,
-                             std::string_view after) = 0;
+
+  /// Writes the tool's own `words` in one piece.
+  void write(std::string_view words) { write({Part{words}}); }
+
+  /// Writes `parts` as one text, in one piece. When memory runs short for
+  /// that, each part still goes out whole, one after another.
+  void write(std::initializer_list<Part> parts);
+
   /// Returns the next byte of input (0 to 255), kUnheldCharacter, or -1
   /// when the input ended.
   virtual int readByte() = 0;
-  /// Called once, at the end of a run that wrote a message. Where a console
-  /// window opened for this program alone and would close with it, writes
-  /// `request` (the tool's own text) and waits for Enter; elsewhere does
-  /// nothing.
-  virtual void pauseBeforeClosing(std::string_view request) = 0;
+
+  /// Returns true when the console is a window that opened for this
+  /// program alone and closes when it ends (a double click or a drop in
+  /// Explorer); false for a terminal or console shared with a shell, and
+  /// for pipes and files.
+  virtual bool ownWindow() = 0;
+
+  /// Waits until Enter is pressed; what was typed before does not count.
+  /// Returns at once when the input ends.
+  virtual void waitForEnter() = 0;
+
+ protected:
+  /// Shows `parts` as one text in one write. Throws std::bad_alloc when
+  /// memory runs short for it, before anything is written.
+  virtual void show(std::span<const Part> parts) = 0;
+
+  /// Writes `bytes` as they are; allocates nothing.
+  virtual void writeBytes(std::string_view bytes) = 0;
 };
 
 /// Returns the console of the process: standard input and standard output,
-/// both as raw bytes (no line end is translated on any system).
+/// both without any translation of line ends.
 Console& standardConsole();
 
 #endif  // TARVENIK2TRK_CONSOLE_H_

@@ -2,38 +2,15 @@
 #include <io.h>
 #include <windows.h>
 
-#include <climits>
 #include <cstdio>
 #include <cwchar>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "code_page.h"
 #include "console.h"
 
 namespace {
-
-constexpr UINT kShiftJis = 932;  // the code page of the tool's own texts
-
-// Appends `bytes`, text in code page `codePage`, to `wide`. With
-// MB_ERR_INVALID_CHARS in `flags` bytes that are no text in it fail the
-// conversion; without, they are shown as the system can. Returns false,
-// and leaves `wide` as it was, when the conversion fails (a code page that
-// is not installed, say).
-bool appendWide(UINT codePage, DWORD flags, std::string_view bytes,
-                std::wstring* wide) {
-  if (bytes.empty()) return true;
-  if (bytes.size() > INT_MAX) return false;
-  const int size = static_cast<int>(bytes.size());
-  const int count =
-      MultiByteToWideChar(codePage, flags, bytes.data(), size, nullptr, 0);
-  if (count <= 0) return false;
-  const std::size_t start = wide->size();
-  wide->resize(start + static_cast<std::size_t>(count));
-  MultiByteToWideChar(codePage, flags, bytes.data(), size, wide->data() + start,
-                      count);
-  return true;
-}
 
 // The console of the process.
 //
@@ -41,9 +18,9 @@ bool appendWide(UINT codePage, DWORD flags, std::string_view bytes,
 // call. The C runtime would hand a console one byte at a time, and a
 // console shows a two-byte Shift_JIS character cut in two as two wrong
 // ones. At a console each text is shown in Unicode (WriteConsoleW), in one
-// call too, whatever code page the console has: the tool's own texts
-// decoded from code page 932, a typed name from the ANSI code page that
-// names files.
+// call too, whatever code page the console has: the tool's own words
+// decoded from code page 932, a name from the ANSI code page that names
+// files.
 //
 // What is typed at a console is read as UTF-16 and handed on in the ANSI
 // code page, the one the tool opens and creates files by: a console reads
@@ -56,38 +33,11 @@ class StandardConsole final : public Console {
  public:
   StandardConsole()
       : output_(GetStdHandle(STD_OUTPUT_HANDLE)),
-        input_(GetStdHandle(STD_INPUT_HANDLE)),
-        utf8Names_(GetACP() == CP_UTF8) {
+        input_(GetStdHandle(STD_INPUT_HANDLE)) {
     DWORD mode = 0;
     typedAtConsole_ = GetConsoleMode(input_, &mode) != 0;
     toConsole_ = GetConsoleMode(output_, &mode) != 0;
     if (!typedAtConsole_) _setmode(_fileno(stdin), _O_BINARY);
-  }
-
-  void writeWithName(std::string_view before, std::string_view name,
-                     std::string_view after) override {
-    try {
-      if (toConsole_) {
-        std::wstring shown;
-        if (appendWide(kShiftJis, MB_ERR_INVALID_CHARS, before, &shown) &&
-            appendWide(CP_ACP, 0, name, &shown) &&
-            appendWide(kShiftJis, MB_ERR_INVALID_CHARS, after, &shown)) {
-          writeConsole(shown);
-          return;
-        }
-      }
-      std::string text;
-      text.reserve(before.size() + name.size() + after.size());
-      text.append(before).append(name).append(after);
-      writeFile(text);
-    } catch (const std::bad_alloc&) {
-      // No memory for the text as a whole (a name that took it all, say):
-      // it goes out in pieces, each of them whole characters; the name as
-      // the bytes it is.
-      writeShown(before);
-      writeFile(name);
-      writeShown(after);
-    }
   }
 
   int readByte() override {
@@ -101,15 +51,16 @@ class StandardConsole final : public Console {
     return typed_[next_++];
   }
 
-  // A console window that opened for this program alone (a double click in
-  // Explorer) closes with it: there the message waits for Enter.
-  void pauseBeforeClosing(std::string_view request) override {
+  // A console whose only process is this one opened with it (a double
+  // click or a drop in Explorer) and closes with it.
+  bool ownWindow() override {
     DWORD processes[2];
-    if (!typedAtConsole_ || !toConsole_ ||
-        GetConsoleProcessList(processes, 2) != 1) {
-      return;
-    }
-    write(request);
+    return typedAtConsole_ && toConsole_ &&
+           GetConsoleProcessList(processes, 2) == 1;
+  }
+
+  void waitForEnter() override {
+    if (!typedAtConsole_) return;
     // A fresh Enter: what was typed after the name does not count.
     FlushConsoleInputBuffer(input_);
     wchar_t keys[64];
@@ -120,50 +71,51 @@ class StandardConsole final : public Console {
     }
   }
 
- private:
-  // Writes the tool's own `text` as the console shows it; as the bytes it
-  // is when there is no memory even for that.
-  void writeShown(std::string_view text) {
-    try {
+ protected:
+  void show(std::span<const Part> parts) override {
+    if (toConsole_) {
       std::wstring shown;
-      if (toConsole_ &&
-          appendWide(kShiftJis, MB_ERR_INVALID_CHARS, text, &shown)) {
+      bool decoded = true;
+      for (const Part& part : parts) {
+        // A name is only shown: bytes the code page lacks show as it can.
+        decoded = decoded && appendFromCodePage(part.name ? CP_ACP
+                                                          : kShiftJisCodePage,
+                                                part.bytes, !part.name, &shown);
+      }
+      if (decoded) {
         writeConsole(shown);
         return;
       }
-    } catch (const std::bad_alloc&) {
-      // no memory for it in Unicode either: the bytes below
     }
-    writeFile(text);
+    std::string text;
+    for (const Part& part : parts) text.append(part.bytes);
+    writeBytes(text);
   }
 
+  void writeBytes(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      DWORD written = 0;
+      const DWORD size = bytes.size() > 0x40000000
+                             ? 0x40000000
+                             : static_cast<DWORD>(bytes.size());
+      if (!WriteFile(output_, bytes.data(), size, &written, nullptr) ||
+          written == 0) {
+        return;  // nobody is reading: nothing to show it on
+      }
+      bytes.remove_prefix(written);
+    }
+  }
+
+ private:
   // Writes all of `text` to the console.
   void writeConsole(std::wstring_view text) {
     while (!text.empty()) {
-      // Older consoles take at most 64 KiB per call; a pair of surrogates
-      // is never cut.
-      DWORD size =
-          text.size() > 16384 ? 16384 : static_cast<DWORD>(text.size());
-      if (size < text.size() && IS_HIGH_SURROGATE(text[size - 1])) --size;
+      // Older consoles take at most 64 KiB per call.
+      const auto size = static_cast<DWORD>(wholeCharacters(text, 16384));
       DWORD written = 0;
       if (!WriteConsoleW(output_, text.data(), size, &written, nullptr) ||
           written == 0) {
         return;
-      }
-      text.remove_prefix(written);
-    }
-  }
-
-  // Writes all of `text` to standard output as the bytes it is.
-  void writeFile(std::string_view text) {
-    while (!text.empty()) {
-      DWORD written = 0;
-      const DWORD size = text.size() > 0x40000000
-                             ? 0x40000000
-                             : static_cast<DWORD>(text.size());
-      if (!WriteFile(output_, text.data(), size, &written, nullptr) ||
-          written == 0) {
-        return;  // nobody is reading: nothing to show it on
       }
       text.remove_prefix(written);
     }
@@ -186,42 +138,13 @@ class StandardConsole final : public Console {
     }
     typed_.clear();
     next_ = 0;
-    for (DWORD i = 0; i < count;) {
-      const int units = i + 1 < count && IS_HIGH_SURROGATE(keys[i]) &&
-                                IS_LOW_SURROGATE(keys[i + 1])
-                            ? 2
-                            : 1;
-      appendTyped(keys + i, units);
-      i += static_cast<DWORD>(units);
-    }
+    appendAnsiCharacters(std::wstring_view(keys, count), kUnheldCharacter,
+                         &typed_);
     return true;
-  }
-
-  // Appends the typed character `character` (`units` UTF-16 units) to
-  // typed_: its bytes in the ANSI code page, or kUnheldCharacter when the
-  // code page cannot hold it exactly.
-  void appendTyped(const wchar_t* character, int units) {
-    char bytes[8];  // one character takes at most 4 in any ANSI code page
-    BOOL usedDefault = FALSE;
-    // UTF-8 holds every character but a lone surrogate, which
-    // WC_ERR_INVALID_CHARS refuses; that code page takes neither the
-    // best-fit flag nor a default character.
-    const int size = WideCharToMultiByte(
-        CP_ACP, utf8Names_ ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS,
-        character, units, bytes, sizeof bytes, nullptr,
-        utf8Names_ ? nullptr : &usedDefault);
-    if (size <= 0 || usedDefault) {
-      typed_.push_back(kUnheldCharacter);
-      return;
-    }
-    for (int i = 0; i < size; ++i) {
-      typed_.push_back(static_cast<unsigned char>(bytes[i]));
-    }
   }
 
   HANDLE output_;
   HANDLE input_;
-  const bool utf8Names_;  // the ANSI code page is UTF-8 (65001)
   bool typedAtConsole_ = false;
   bool toConsole_ = false;
   std::vector<int> typed_;  // what was read from the console, not yet

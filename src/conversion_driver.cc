@@ -1,5 +1,6 @@
 #include "conversion_driver.h"
 
+#include <algorithm>
 #include <charconv>
 #include <new>
 #include <utility>
@@ -9,8 +10,9 @@
 
 namespace {
 
-// The Japanese texts are Shift_JIS (code page 932) bytes, written as they
-// are so that they read correctly on a Japanese Windows console.
+// The tool's own words. The Japanese ones are Shift_JIS (code page 932)
+// bytes: written as they are to pipes and files, and shown in its own
+// characters by a terminal or a console (see console.h).
 
 // "tarvenikで作成したファイルからtrkデータを作成します" and CR LF.
 constexpr std::string_view kBanner =
@@ -51,12 +53,42 @@ constexpr std::string_view kPressEnter =
     "Enter\x83L\x81[\x82\xF0\x89\x9F\x82\xB7\x82\xC6\x8FI\x97\xB9\x82\xB5"
     "\x82\xDC\x82\xB7\r\n";
 
-std::string lineNumberWarning(long long lineNumber) {
+// "変換しました(" ... "): ": the source was converted.
+constexpr std::string_view kConverted =
+    "\x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB5\x82\xBD(";
+// "～" between the first and the last block file, "、" before the count of
+// tracks, and "トラック" with CR LF after it.
+constexpr std::string_view kThrough = "\x81`";
+constexpr std::string_view kComma = "\x81\x41";
+constexpr std::string_view kTracks = "\x83g\x83\x89\x83\x62\x83N\r\n";
+// "前回の変換のファイルが残っています(" ... ")": a block file of an earlier
+// run remains past the last one this run wrote.
+constexpr std::string_view kRemains =
+    "\x91O\x89\xF1\x82\xCC\x95\xCF\x8A\xB7\x82\xCC\x83t\x83@\x83\x43\x83\x8B"
+    "\x82\xAA\x8E\x63\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7(";
+
+constexpr std::string_view kUsage =
+    "Usage: tarvenik2trk [name...]\r\n"
+    "Converts each source file written by tarvenik into track files beside\r\n"
+    "it, 1000 tracks to a file: DK0001.txt gives DK0001.hMOR0000.trk and\r\n"
+    "onward. A name that is a folder stands for every .txt file directly in\r\n"
+    "it; on Windows \"*\" and \"?\" in a name match file names. Without names\r\n"
+    "it asks for one at its prompt.\r\n"
+    "\r\n"
+    "  --help     show this text (on Windows also /?)\r\n"
+    "  --version  show the version\r\n"
+    "  --         take every argument after it as a name\r\n"
+    "\r\n"
+    "Exit status: 0 when every source was converted, 1 when a source could\r\n"
+    "not be converted, -1 (255) when a track file could not be written.\r\n";
+constexpr std::string_view kVersion =
+    "tarvenik2trk " TARVENIK2TRK_VERSION "\r\n";
+
+// Returns `number` in decimal.
+std::string decimal(long long number) {
   char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, lineNumber).ptr;
-  std::string text(digits, end);
-  text += kLoneLatitude;
-  return text;
+  auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  return std::string(digits, end);
 }
 
 // What a run that ends with a status says, and the exit status it ends with.
@@ -87,60 +119,138 @@ Outcome outcomeOf(Status::Code code) {
   return {{}, 1};  // no code is left out above (-Wswitch says so)
 }
 
+// Returns the exit status of a run of which two parts ended with `a` and
+// `b`: the more serious, an output failure (-1) over a failure with a
+// source (1) over success (0).
+int moreSerious(int a, int b) {
+  if (a == -1 || b == -1) return -1;
+  return a > b ? a : b;
+}
+
+// Returns true when `name` ends in ".txt", in either case, after a name.
+bool isTextFile(std::string_view name) {
+  constexpr std::string_view kExtension = ".txt";
+  if (name.size() <= kExtension.size()) return false;
+  const std::string_view end = name.substr(name.size() - kExtension.size());
+  for (std::size_t i = 0; i < kExtension.size(); ++i) {
+    const char c = end[i];
+    if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != kExtension[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 constexpr std::string_view kMessageEnd = ")\r\n";
 
 }  // namespace
 
 int ConversionDriver::fail(const Status& status) {
   const Outcome outcome = outcomeOf(status.code);
-  // One write, so that a console shows the message whole.
-  console_.writeWithName(outcome.messageStart, status.file, kMessageEnd);
-  wroteMessage_ = true;
+  console_.write({{outcome.messageStart}, {status.file, true}, {kMessageEnd}});
   return outcome.exitStatus;
 }
 
-int ConversionDriver::run() {
-  const int exitStatus = dialogue();
-  // A window that closes with the program would take its message along.
-  if (wroteMessage_) console_.pauseBeforeClosing(kPressEnter);
+int ConversionDriver::run(const CommandLine& commandLine) {
+  int exitStatus = 0;
+  switch (commandLine.request) {
+    case CommandLine::kUsage:
+      console_.write(kUsage);
+      break;
+    case CommandLine::kVersion:
+      console_.write(kVersion);
+      break;
+    case CommandLine::kConvert:
+      named_ = !commandLine.names.empty();
+      exitStatus = named_ ? convertEach(commandLine.names) : dialogue();
+      break;
+  }
+  // A window that closes with the program would take its texts along.
+  if (console_.ownWindow()) {
+    console_.write(kPressEnter);
+    console_.waitForEnter();
+  }
   return exitStatus;
 }
 
 int ConversionDriver::dialogue() {
   console_.write(kBanner);
   console_.write(kPrompt);
-  std::string name;
-  // Memory grows with the longest line of the source; a line longer than
-  // the machine can hold ends the run with a message, not a crash.
+  FileName name;
+  // A name longer than the memory left ends the run with a message, not a
+  // crash.
   try {
     // A character that the system's code page cannot hold is read as "?"
     // and the name refused: it names no file, and no other file either.
-    bool unheld = false;
-    auto nextByte = [this, &unheld] {
+    auto nextByte = [this, &name] {
       const int c = console_.readByte();
       if (c != Console::kUnheldCharacter) return c;
-      unheld = true;
+      name.held = false;
       return int{'?'};
     };
-    if (!readTypedName(nextByte, rules_, &name)) {
+    if (!readTypedName(nextByte, rules_, &name.bytes)) {
       return fail(Status::Failure(Status::kCannotOpen, ""));
     }
-    if (unheld) return fail(Status::Failure(Status::kCannotOpen, name));
-    return convert(name);
   } catch (const std::bad_alloc&) {
     // The name is moved, not copied: it may be what took the memory.
-    return fail(Status::Failure(Status::kOutOfMemory, std::move(name)));
+    return fail(Status::Failure(Status::kOutOfMemory, std::move(name.bytes)));
+  }
+  return convert(name);
+}
+
+int ConversionDriver::convertEach(const std::vector<FileName>& names) {
+  int exitStatus = 0;
+  for (const FileName& name : names) {
+    const bool folder = name.held && files_.isFolder(name.bytes);
+    exitStatus = moreSerious(
+        exitStatus, folder ? convertFolder(name.bytes) : convert(name));
+  }
+  return exitStatus;
+}
+
+int ConversionDriver::convertFolder(const std::string& folder) {
+  std::vector<FileName> sources;
+  try {
+    if (!files_.listFiles(folder, &sources)) {
+      return fail(Status::Failure(Status::kCannotOpen, folder));
+    }
+    std::erase_if(sources, [](const FileName& file) {
+      return !isTextFile(file.bytes);
+    });
+    std::sort(sources.begin(), sources.end(), inNameOrder);
+    for (FileName& source : sources) {
+      source.bytes = nameInFolder(folder, source.bytes, rules_);
+    }
+  } catch (const std::bad_alloc&) {
+    return fail(Status::Failure(Status::kOutOfMemory, folder));
+  }
+  int exitStatus = 0;
+  for (const FileName& source : sources) {
+    exitStatus = moreSerious(exitStatus, convert(source));
+  }
+  return exitStatus;
+}
+
+int ConversionDriver::convert(const FileName& name) {
+  if (!name.held) return fail(Status::Failure(Status::kCannotOpen, name.bytes));
+  // Memory grows with the longest line of the source; a line longer than
+  // the machine can hold ends this source with a message, not a crash.
+  try {
+    return convertSource(name.bytes);
+  } catch (const std::bad_alloc&) {
+    return fail(Status::Failure(Status::kOutOfMemory, name.bytes));
   }
 }
 
-int ConversionDriver::convert(const std::string& name) {
+int ConversionDriver::convertSource(const std::string& name) {
   SourceScanner scanner(files_);
   Status opened = scanner.open(name);
   if (!opened.ok()) return fail(opened);
 
   const TypedName parts = splitTypedName(name, rules_);
   const std::string_view layerName = layerNameFor(parts.stem);
-  TrackFileSet tracks(files_, parts.folder + parts.stem, name);
+  const std::string stemPath = parts.folder + parts.stem;
+  TrackFileSet tracks(files_, stemPath, name);
 
   SourceLine line;
   while (tracks.prepareBlock().ok() && scanner.nextLine(&line)) {
@@ -149,8 +259,14 @@ int ConversionDriver::convert(const std::string& name) {
     if (!scanner.isDataLine(line)) continue;
     tracks.beginTrack(scanner.trackName(layerName), scanner.labelCount());
     if (!tracks.addPoints(line)) {
-      console_.write(lineNumberWarning(scanner.lineCount()));
-      wroteMessage_ = true;
+      // Named on the command line, the source is named with its line, as
+      // one of several.
+      const std::string number = decimal(scanner.lineCount());
+      if (named_) {
+        console_.write({{name, true}, {": "}, {number}, {kLoneLatitude}});
+      } else {
+        console_.write({{number}, {kLoneLatitude}});
+      }
     }
   }
 
@@ -161,5 +277,30 @@ int ConversionDriver::convert(const std::string& name) {
     return fail(scanner.status());
   }
   const Status written = tracks.closeCurrent();
-  return written.ok() ? 0 : fail(written);
+  if (!written.ok()) return fail(written);
+
+  // A longer earlier conversion of the same source left more block files;
+  // they are not this run's to delete, but whoever loads them all should
+  // know.
+  const long long blocks = tracks.blockCount();
+  const std::string next = TrackFileSet::blockFileName(stemPath, blocks);
+  if (files_.exists(next) && !files_.sameFile(next, name)) {
+    console_.write({{kRemains}, {next, true}, {kMessageEnd}});
+  }
+  // A window of its own closes with the program: there each source says
+  // what it made before the window goes.
+  if (console_.ownWindow()) {
+    const std::string first = TrackFileSet::blockFileName(parts.stem, 0);
+    const std::string last = TrackFileSet::blockFileName(parts.stem, blocks - 1);
+    const std::string tracksMade = decimal(tracks.trackCount());
+    if (blocks == 1) {
+      console_.write({{kConverted}, {name, true}, {"): "}, {first, true},
+                      {kComma}, {tracksMade}, {kTracks}});
+    } else {
+      console_.write({{kConverted}, {name, true}, {"): "}, {first, true},
+                      {kThrough}, {last, true}, {kComma}, {tracksMade},
+                      {kTracks}});
+    }
+  }
+  return 0;
 }

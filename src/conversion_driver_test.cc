@@ -8,36 +8,11 @@
 
 #include "memory_file_system.h"
 #include "string_console.h"
+#include "testutil.h"
 
 namespace {
 
-// "tarvenikで作成したファイルからtrkデータを作成します" and the prompt.
-const std::string kBanner =
-    "tarvenik\x82\xC5\x8D\xEC\x90\xAC\x82\xB5\x82\xBD\x83t\x83@\x83\x43\x83"
-    "\x8B\x82\xA9\x82\xE7trk\x83\x66\x81[\x83^\x82\xF0\x8D\xEC\x90\xAC\x82"
-    "\xB5\x82\xDC\x82\xB7\r\n";
-const std::string kPrompt = "Input file >>";
-// "ファイルが開けません(" and "ファイルが読めません(".
-const std::string kCannotOpen =
-    "\x83t\x83@\x83\x43\x83\x8B\x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1(";
-const std::string kCannotRead =
-    "\x83t\x83@"
-    "\x83\x43\x83\x8B\x82\xAA\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82\xF1(";
-
-std::string header() {
-  std::string text;
-  for (int i = 1; i <= 25; ++i) text += "Label=header Data=1,2\n";
-  return text;
-}
-
-std::string track(const std::string& heading, const std::string& points) {
-  return "\r\nH  " + heading + "\r\n\r\nH  Latitude     Longitude\r\n" + points;
-}
-
-// "Enterキーを押すと終了します" and CR LF.
-const std::string kPressEnter =
-    "Enter\x83L\x81[\x82\xF0\x89\x9F\x82\xB7\x82\xC6\x8FI\x97\xB9\x82\xB5"
-    "\x82\xDC\x82\xB7\r\n";
+using namespace testutil;
 
 // A console at which a character typed as byte 0x01 is one that the
 // system's code page cannot hold.
@@ -54,24 +29,57 @@ struct RunResult {
   int status;
   std::string output;
   std::vector<std::string> writes;  // the console texts, one per write
-  std::vector<std::string> pauses;  // the requests to keep them in view
+  int waits;                        // the waits for Enter
   std::map<std::string, std::string> files;
 };
 
-RunResult run(const std::string& typed,
-              std::map<std::string, std::string> files, int failOperation = 0) {
+// How a run starts: the text typed at the prompt, or the names given on
+// the command line; the disk; and the console.
+struct Start {
+  std::string typed = "";
+  CommandLine commandLine = {};
+  std::map<std::string, std::string> files = {};
+  std::vector<std::string> folders = {};
+  int failOperation = 0;
+  bool ownWindow = false;
+};
+
+RunResult run(const Start& start) {
   MemoryFileSystem disk;
-  disk.files = std::move(files);
-  disk.failOperation = failOperation;
-  UnheldConsole console(typed);
+  disk.files = start.files;
+  disk.directories = start.folders;
+  disk.failOperation = start.failOperation;
+  UnheldConsole console(start.typed, start.ownWindow);
   RunResult result;
-  result.status = ConversionDriver(console, disk, PathRules{}).run();
+  result.status =
+      ConversionDriver(console, disk, PathRules{}).run(start.commandLine);
   result.output = console.output;
   result.writes = console.writes;
-  result.pauses = console.pauses;
+  result.waits = console.waits;
   result.files = disk.files;
   return result;
 }
+
+RunResult run(const std::string& typed,
+              std::map<std::string, std::string> files, int failOperation = 0) {
+  return run({.typed = typed,
+              .files = std::move(files),
+              .failOperation = failOperation});
+}
+
+// Returns a command line that names `names`, each held by the code page
+// unless it begins with byte 0x01.
+CommandLine naming(std::vector<std::string> names) {
+  CommandLine commandLine;
+  for (std::string& name : names) {
+    const bool held = name.empty() || name[0] != '\x01';
+    if (!held) name[0] = '?';
+    commandLine.names.push_back({name, held});
+  }
+  return commandLine;
+}
+
+const std::string kOneTrack = header() + "Label=a\nData=1,2\n";
 
 TEST(ConversionDriverTest, ConvertsASource) {
   const std::string source = header() +
@@ -110,49 +118,25 @@ TEST(ConversionDriverTest, WritesOneEmptyFileWhenThereAreNoTracks) {
 }
 
 TEST(ConversionDriverTest, WarnsAboutALatitudeWithoutLongitude) {
-  RunResult r =
-      run("TK1.txt",
-          {{"TK1.txt", header() + "Label=L\nData=(1,2),(3)\nData=5,6\n"}});
+  const std::string source = header() + "Label=L\nData=(1,2),(3)\nData=5,6\n";
+  RunResult r = run("TK1.txt", {{"TK1.txt", source}});
   EXPECT_EQ(r.status, 0);
-  // "27行目: 経度のない緯度を飛ばしました"
-  EXPECT_EQ(r.output, kBanner + kPrompt +
-                          "27\x8Ds\x96\xDA: \x8Co\x93x\x82\xCC\x82\xC8\x82\xA2"
-                          "\x88\xDC\x93x\x82\xF0\x94\xF2\x82\xCE\x82\xB5\x82"
-                          "\xDC\x82\xB5\x82\xBD\r\n");
+  EXPECT_EQ(r.output, kBanner + kPrompt + "27" + kLoneLatitude);
   EXPECT_EQ(r.files["TK1.hMOR0000.trk"],
             track("L(1)", "T  N1   E2\r\n") + track("L(1)", "T  N5   E6\r\n"));
-}
-
-// A window that would close with the program is asked to keep the run's
-// messages in view, once, after the last of them; a clean run asks nothing.
-TEST(ConversionDriverTest, AsksToKeepMessagesInViewAfterTheLast) {
-  const std::string lone = header() + "Label=L\nData=1,2,3\nData=4,5,6\n";
-  const struct {
-    const char* what;
-    std::string typed;
-    std::map<std::string, std::string> files;
-    int failOperation;
-    std::size_t pauses;
-  } cases[] = {
-      {"converted", "DK.txt", {{"DK.txt", header() + "Data=1,2\n"}}, 0, 0},
-      {"no name", "", {}, 0, 1},
-      {"missing", "DK.txt", {}, 0, 1},
-      {"two warnings", "DK.txt", {{"DK.txt", lone}}, 0, 1},
-      {"warnings, then a read failure", "DK.txt", {{"DK.txt", lone}}, 4, 1},
-  };
-  for (const auto& c : cases) {
-    RunResult r = run(c.typed, c.files, c.failOperation);
-    EXPECT_EQ(r.pauses, std::vector<std::string>(c.pauses, kPressEnter))
-        << c.what;
-  }
+  // Named on the command line, the source is one of several: the warning
+  // names it.
+  r = run({.commandLine = naming({"TK1.txt"}), .files = {{"TK1.txt", source}}});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "TK1.txt: 27" + kLoneLatitude);
 }
 
 TEST(ConversionDriverTest, ReportsASourceThatCannotBeOpened) {
   RunResult r = run("missing.txt\n", {});
   EXPECT_EQ(r.status, 1);
   // Each text in one write, so that a console never shows half a character.
-  const std::vector<std::string> writes = {kBanner, kPrompt,
-                                           kCannotOpen + "missing.txt)\r\n"};
+  const std::vector<std::string> writes = {
+      kBanner, kPrompt, message(kCannotOpen, "missing.txt")};
   EXPECT_EQ(r.writes, writes);
   EXPECT_TRUE(r.files.empty());
 }
@@ -163,25 +147,31 @@ TEST(ConversionDriverTest, RefusesANameTheCodePageCannotHold) {
   const std::string source = header() + "Label=a\nData=1,2\n";
   RunResult r = run(" a\001DK.txt\n", {{"a?DK.txt", source}});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, kBanner + kPrompt + kCannotOpen + "a?DK.txt)\r\n");
+  EXPECT_EQ(r.output, kBanner + kPrompt + message(kCannotOpen, "a?DK.txt"));
   EXPECT_EQ(r.files.size(), 1u);
   // After the name, such a character is no part of it.
   r = run("aDK.txt \001\n", {{"aDK.txt", source}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.files.count("aDK.hMOR0000.trk"), 1u);
+  // The same for a name given on the command line.
+  r = run({.commandLine = naming({"\001DK.txt"}),
+           .files = {{"?DK.txt", source}}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, message(kCannotOpen, "?DK.txt"));
+  EXPECT_EQ(r.files.size(), 1u);
 }
 
 TEST(ConversionDriverTest, ReportsInputThatEndsBeforeAName) {
   RunResult r = run(" \n\t ", {});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, kBanner + kPrompt + kCannotOpen + ")\r\n");
+  EXPECT_EQ(r.output, kBanner + kPrompt + message(kCannotOpen, ""));
 }
 
 TEST(ConversionDriverTest, ReportsAReadFailure) {
   // Operations: open the source, create the block file, then the first read.
   RunResult r = run("DK1.txt", {{"DK1.txt", header()}}, 3);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, kBanner + kPrompt + kCannotRead + "DK1.txt)\r\n");
+  EXPECT_EQ(r.output, kBanner + kPrompt + message(kCannotRead, "DK1.txt"));
 }
 
 TEST(ConversionDriverTest, ReportsRunningOutOfMemory) {
@@ -192,11 +182,9 @@ TEST(ConversionDriverTest, ReportsRunningOutOfMemory) {
   disk.failOperation = 3;
   disk.failByRunningOutOfMemory = true;
   StringConsole console("DK1.txt");
-  EXPECT_EQ(ConversionDriver(console, disk, PathRules{}).run(), 1);
-  // "メモリが足りません(DK1.txt)"
-  EXPECT_EQ(console.output, kBanner + kPrompt +
-                                "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82"
-                                "\xE8\x82\xDC\x82\xB9\x82\xF1(DK1.txt)\r\n");
+  EXPECT_EQ(ConversionDriver(console, disk, PathRules{}).run({}), 1);
+  EXPECT_EQ(console.output,
+            kBanner + kPrompt + message(kOutOfMemory, "DK1.txt"));
   EXPECT_EQ(disk.files["DK1.hMOR0000.trk"], "");
 }
 
@@ -204,45 +192,212 @@ TEST(ConversionDriverTest, NeverOverwritesItsSource) {
   const std::string source = header() + "Label=a\nData=1,2\n";
   RunResult r = run("DK01.hMOR0000.trk", {{"DK01.hMOR0000.trk", source}});
   EXPECT_EQ(r.status, 1);
-  // "入力ファイルには書き込めません(DK01.hMOR0000.trk)"
-  EXPECT_EQ(r.output, kBanner + kPrompt +
-                          "\x93\xFC\x97\xCD\x83t\x83@\x83\x43\x83\x8B\x82\xC9"
-                          "\x82\xCD\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC"
-                          "\x82\xB9\x82\xF1(DK01.hMOR0000.trk)\r\n");
+  EXPECT_EQ(r.output,
+            kBanner + kPrompt + message(kIsSource, "DK01.hMOR0000.trk"));
   EXPECT_EQ(r.files.size(), 1u);
   EXPECT_EQ(r.files["DK01.hMOR0000.trk"], source);
 }
 
 TEST(ConversionDriverTest, ReportsOutputFailures) {
   const std::string source = header() + "Label=a\nData=1,2\n";
-  // "ファイルが作成できません(" and "ファイルに書き込めません(".
-  const std::string cannotCreate =
-      "\x83t\x83@\x83\x43\x83\x8B\x82\xAA\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82"
-      "\xDC\x82\xB9\x82\xF1(";
-  const std::string cannotWrite =
-      "\x83t\x83@\x83\x43\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82"
-      "\xDC\x82\xB9\x82\xF1(";
   MemoryFileSystem dryRun;
   dryRun.files["DK1.txt"] = source;
   StringConsole quiet("DK1.txt");
-  ASSERT_EQ(ConversionDriver(quiet, dryRun, PathRules{}).run(), 0);
+  ASSERT_EQ(ConversionDriver(quiet, dryRun, PathRules{}).run({}), 0);
   const std::pair<std::string, std::string> cases[] = {
-      {"create DK1.hMOR0000.trk", cannotCreate},
-      {"write DK1.hMOR0000.trk", cannotWrite},
-      {"close DK1.hMOR0000.trk", cannotWrite}};
+      {"create DK1.hMOR0000.trk", kCannotCreate},
+      {"write DK1.hMOR0000.trk", kCannotWrite},
+      {"close DK1.hMOR0000.trk", kCannotWrite}};
   for (const auto& c : cases) {
-    MemoryFileSystem disk;
-    disk.files["DK1.txt"] = source;
+    int failOperation = 0;
     for (std::size_t i = 0; i < dryRun.operations.size(); ++i) {
-      if (dryRun.operations[i] == c.first) disk.failOperation = i + 1;
+      if (dryRun.operations[i] == c.first) failOperation = static_cast<int>(i) + 1;
     }
-    StringConsole console("DK1.txt");
-    EXPECT_EQ(ConversionDriver(console, disk, PathRules{}).run(), -1)
+    RunResult r = run("DK1.txt", {{"DK1.txt", source}}, failOperation);
+    EXPECT_EQ(r.status, -1) << c.first;
+    EXPECT_EQ(r.output,
+              kBanner + kPrompt + message(c.second, "DK1.hMOR0000.trk"))
         << c.first;
-    EXPECT_EQ(console.output,
-              kBanner + kPrompt + c.second + "DK1.hMOR0000.trk)\r\n")
-        << c.first;
-    EXPECT_EQ(disk.files["DK1.txt"], source);
+    EXPECT_EQ(r.files["DK1.txt"], source);
+  }
+}
+
+// Block files that an earlier, longer conversion of the source left past
+// the last one this run wrote are kept, with a warning naming the first of
+// them; the run still succeeds.
+TEST(ConversionDriverTest, WarnsOfBlockFilesLeftByAnEarlierRun) {
+  const std::map<std::string, std::string> earlier = {
+      {"d/DK.txt", kOneTrack},
+      {"d/DK.hMOR0000.trk", "old 0"},
+      {"d/DK.hMOR0001.trk", "old 1"},
+      {"d/DK.hMOR0002.trk", "old 2"}};
+  RunResult r = run("d/DK.txt", earlier);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output,
+            kBanner + kPrompt + message(kRemains, "d/DK.hMOR0001.trk"));
+  EXPECT_EQ(r.files["d/DK.hMOR0000.trk"], track("a(1)", "T  N1   E2\r\n"));
+  EXPECT_EQ(r.files["d/DK.hMOR0001.trk"], "old 1");
+  EXPECT_EQ(r.files["d/DK.hMOR0002.trk"], "old 2");
+
+  // None left, or the next one is the source itself: no warning.
+  r = run("DK.txt", {{"DK.txt", kOneTrack}, {"DK.hMOR0000.trk", "old"}});
+  EXPECT_EQ(r.output, kBanner + kPrompt);
+  r = run("DK.hMOR0001.trk", {{"DK.hMOR0001.trk", kOneTrack}});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, kBanner + kPrompt);
+}
+
+// Names given on the command line are converted one after another, each
+// as if typed (a folder: every .txt file directly in it, in name order),
+// without the banner and the prompt and without reading a name; a failure
+// is told and the run goes on. The exit status is the most serious
+// failure's: -1 over 1 over 0.
+TEST(ConversionDriverTest, ConvertsEachNameGiven) {
+  const std::string lone = header() + "Label=a\nData=1,2,3\n";
+  const std::map<std::string, std::string> files = {
+      {"DK1.txt", kOneTrack},
+      {"DK2.txt", kOneTrack},
+      {"f/b.TXT", kOneTrack},
+      {"f/A.txt", kOneTrack},
+      {"f/a.txt", kOneTrack},
+      {"f/c.txt.bak", kOneTrack},
+      {"f/.txt", kOneTrack},
+      {"f/sub.txt/DK.txt", kOneTrack},
+      {"bad/DK3.txt", kOneTrack},
+  };
+  const std::vector<std::string> folders = {"f", "f/sub.txt", "bad",
+                                            "bad/DK3.hMOR0000.trk", "empty"};
+  struct Case {
+    std::vector<std::string> names;
+    int status;
+    std::string output;
+    std::vector<std::string> made;  // the block files made, in order
+  };
+  const Case cases[] = {
+      {{"DK1.txt", "DK2.txt"}, 0, "", {"DK1.hMOR0000.trk", "DK2.hMOR0000.trk"}},
+      {{"f"},
+       0,
+       "",
+       {"f/A.hMOR0000.trk", "f/a.hMOR0000.trk", "f/b.hMOR0000.trk"}},
+      {{"f/"},
+       0,
+       "",
+       {"f/A.hMOR0000.trk", "f/a.hMOR0000.trk", "f/b.hMOR0000.trk"}},
+      {{"empty"}, 0, "", {}},
+      {{"DK1.txt", "none.txt", "DK2.txt"},
+       1,
+       message(kCannotOpen, "none.txt"),
+       {"DK1.hMOR0000.trk", "DK2.hMOR0000.trk"}},
+      {{"bad", "none.txt", "DK1.txt"},
+       -1,
+       message(kCannotCreate, "bad/DK3.hMOR0000.trk") +
+           message(kCannotOpen, "none.txt"),
+       {"DK1.hMOR0000.trk"}},
+      {{"none.txt", "bad"},
+       -1,
+       message(kCannotOpen, "none.txt") +
+           message(kCannotCreate, "bad/DK3.hMOR0000.trk"),
+       {}},
+      {{"\001.txt", "DK1.txt"},
+       1,
+       message(kCannotOpen, "?.txt"),
+       {"DK1.hMOR0000.trk"}},
+      {{""}, 1, message(kCannotOpen, ""), {}},
+  };
+  for (const Case& c : cases) {
+    const std::string what = testing::PrintToString(c.names);
+    MemoryFileSystem disk;
+    disk.files = files;
+    disk.directories = folders;
+    StringConsole console("DK2.txt\n");  // never read
+    EXPECT_EQ(ConversionDriver(console, disk, PathRules{}).run(naming(c.names)),
+              c.status)
+        << what;
+    EXPECT_EQ(console.output, c.output) << what;
+    std::vector<std::string> made;
+    for (const std::string& op : disk.operations) {
+      if (op.rfind("create ", 0) == 0 && disk.files.count(op.substr(7))) {
+        made.push_back(op.substr(7));
+      }
+    }
+    EXPECT_EQ(made, c.made) << what;
+    for (const std::string& name : c.made) {
+      EXPECT_EQ(disk.files[name], track("a(1)", "T  N1   E2\r\n")) << name;
+    }
+  }
+}
+
+TEST(ConversionDriverTest, WritesTheUsageOrTheVersion) {
+  for (CommandLine::Request request :
+       {CommandLine::kUsage, CommandLine::kVersion}) {
+    CommandLine commandLine = naming({"DK1.txt"});
+    commandLine.request = request;
+    RunResult r = run({.typed = "DK1.txt",
+                       .commandLine = commandLine,
+                       .files = {{"DK1.txt", kOneTrack}}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.writes.size(), 1u);
+    EXPECT_EQ(r.output.rfind(request == CommandLine::kUsage
+                                 ? "Usage: tarvenik2trk [name...]\r\n"
+                                 : "tarvenik2trk " TARVENIK2TRK_VERSION "\r\n",
+                             0),
+              0u);
+    EXPECT_EQ(r.files.size(), 1u);  // nothing converted
+  }
+}
+
+// A window of the program's own closes with it: there each source says
+// what it made, a failure says why, and the run waits for Enter before it
+// ends. A terminal or console shared with a shell, a pipe or a file hears
+// nothing of a source that converted, and nothing waits.
+TEST(ConversionDriverTest, AWindowOfItsOwnSaysHowEachSourceEnded) {
+  std::string big = header() + "Label=a\n";
+  for (int i = 0; i < 2500; ++i) big += "Data=1,2\n";
+  const std::map<std::string, std::string> files = {
+      {"d/DK1.txt", kOneTrack}, {"DK2.txt", big}, {"DK3.txt", header()}};
+  struct Case {
+    const char* what;
+    std::string typed;
+    CommandLine commandLine;
+    int status;
+    std::vector<std::string> writes;
+  };
+  const Case cases[] = {
+      {"typed",
+       "d/DK1.txt\n",
+       {},
+       0,
+       {kBanner, kPrompt, converted("d/DK1.txt", "DK1.hMOR0000.trk", 1),
+        kPressEnter, "(Enter)"}},
+      {"named",
+       "",
+       naming({"DK2.txt", "none.txt", "DK3.txt"}),
+       1,
+       {converted("DK2.txt",
+                  "DK2.hMOR0000.trk" + kThrough + "DK2.hMOR0002.trk", 2500),
+        message(kCannotOpen, "none.txt"),
+        converted("DK3.txt", "DK3.hMOR0000.trk", 0), kPressEnter, "(Enter)"}},
+      {"no name typed",
+       "",
+       {},
+       1,
+       {kBanner, kPrompt, message(kCannotOpen, ""), kPressEnter, "(Enter)"}},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run({.typed = c.typed,
+                       .commandLine = c.commandLine,
+                       .files = files,
+                       .ownWindow = true});
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.writes, c.writes) << c.what;
+    // Elsewhere: the same run without the summaries and the wait.
+    r = run({.typed = c.typed, .commandLine = c.commandLine, .files = files});
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.waits, 0) << c.what;
+    for (const std::string& text : r.writes) {
+      EXPECT_EQ(text.find(kConverted), std::string::npos) << c.what;
+      EXPECT_NE(text, kPressEnter) << c.what;
+    }
   }
 }
 

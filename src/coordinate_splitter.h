@@ -20,34 +20,30 @@ namespace coordinate_splitter {
 /// The bytes at the start of a Data line that hold no coordinate: "Data=".
 inline constexpr std::size_t kSkippedBytes = 5;
 
-/// What nextPairBytewise found.
-enum class Step { kPair, kEnd, kLoneLatitude };
-
 /// Where the latitude and the longitude of a pair begin and end.
 struct PairBounds {
   std::size_t latitude, latitudeEnd, longitude, longitudeEnd;
 };
 
-/// Finds the next pair of tokens from byte `p` of `text` on, one byte at a
-/// time. Returns kPair and its place in `pair`, kEnd when no token is left,
-/// or kLoneLatitude when the last token has no longitude. Kept out of line:
-/// the fast split calls it only for unusual pairs.
-[[gnu::noinline]] inline Step nextPairBytewise(std::string_view text,
+/// Finds the pair of tokens whose latitude begins at byte `p` of `text`,
+/// which is no delimiter, one byte at a time. Returns true and its place in
+/// `pair`, or false when that latitude is the last token and has no
+/// longitude. Kept out of line: the fast split calls it only for unusual
+/// pairs.
+[[gnu::noinline]] inline bool nextPairBytewise(std::string_view text,
                                                std::size_t p,
                                                PairBounds* pair) {
   using delimiter_mask::isDelimiter;
   const std::size_t size = text.size();
-  while (p != size && isDelimiter(text[p])) ++p;
-  if (p == size) return Step::kEnd;
   pair->latitude = p;
   while (p != size && !isDelimiter(text[p])) ++p;
   pair->latitudeEnd = p;
   while (p != size && isDelimiter(text[p])) ++p;
-  if (p == size) return Step::kLoneLatitude;
+  if (p == size) return false;
   pair->longitude = p;
   while (p != size && !isDelimiter(text[p])) ++p;
   pair->longitudeEnd = p;
-  return Step::kPair;
+  return true;
 }
 
 /// Returns the place of the lowest set bit of `bits`, which is not 0 (so
@@ -126,12 +122,12 @@ template <typename Mask, typename Visit>
       continue;
     }
     // A pair longer than the 64 bytes, or a lone latitude, is taken one byte
-    // at a time.
+    // at a time, from the latitude at `at`.
     PairBounds pair;
-    const Step step =
-        nextPairBytewise(text, static_cast<std::size_t>(at - bytes), &pair);
-    if (step != Step::kPair) [[unlikely]]
-      return step == Step::kEnd;
+    if (!nextPairBytewise(text, static_cast<std::size_t>(at - bytes), &pair))
+        [[unlikely]] {
+      return false;
+    }
     visit(text.substr(pair.latitude, pair.latitudeEnd - pair.latitude),
           text.substr(pair.longitude, pair.longitudeEnd - pair.longitude));
     at = bytes + pair.longitudeEnd;

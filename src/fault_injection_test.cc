@@ -11,8 +11,11 @@
 #include "conversion_driver.h"
 #include "memory_file_system.h"
 #include "string_console.h"
+#include "testutil.h"
 
 namespace {
+
+using namespace testutil;
 
 // About 2.4 MB: 2500 tracks of 40 points, three block files of which each
 // takes two writes of the 1 MiB output buffer.
@@ -36,42 +39,16 @@ std::string operationFile(const std::string& operation) {
 }
 
 const std::string kSourceName = "GK0001.txt";
-// "tarvenikで作成したファイルからtrkデータを作成します" and the prompt.
-const std::string kBanner =
-    "tarvenik\x82\xC5\x8D\xEC\x90\xAC\x82\xB5\x82\xBD\x83t\x83@\x83\x43\x83"
-    "\x8B\x82\xA9\x82\xE7trk\x83\x66\x81[\x83^\x82\xF0\x8D\xEC\x90\xAC\x82"
-    "\xB5\x82\xDC\x82\xB7\r\nInput file >>";
 
 // The message for a failed operation, "open NAME" and the like, as the user
-// reads it: ファイルが開けません, 読めません, 作成できません,
-// ファイルに書き込めません.
+// reads it.
 std::string messageFor(const std::string& operation, const std::string& file) {
   const std::string kind = operation.substr(0, operation.find(' '));
-  std::string start;
-  if (kind == "open") {
-    start =
-        "\x83t\x83@"
-        "\x83\x43\x83\x8B\x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1(";
-  } else if (kind == "read") {
-    start =
-        "\x83t\x83@"
-        "\x83\x43\x83\x8B\x82\xAA\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82\xF1(";
-  } else if (kind == "create") {
-    start =
-        "\x83t\x83@\x83\x43\x83\x8B\x82\xAA\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82"
-        "\xDC\x82\xB9\x82\xF1(";
-  } else {
-    start =
-        "\x83t\x83@\x83\x43\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82"
-        "\xDC\x82\xB9\x82\xF1(";
-  }
-  return start + file + ")\r\n";
+  if (kind == "open") return message(kCannotOpen, file);
+  if (kind == "read") return message(kCannotRead, file);
+  if (kind == "create") return message(kCannotCreate, file);
+  return message(kCannotWrite, file);
 }
-
-// "メモリが足りません(" and the source's name.
-const std::string kOutOfMemory =
-    "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82"
-    "\xF1(GK0001.txt)\r\n";
 
 // Returns `content` cut after its first `tracks` tracks.
 std::string firstTracks(const std::string& content, long long tracks) {
@@ -94,7 +71,7 @@ class FaultInjectionTest : public testing::Test {
     source_ = new std::string(bigSource());
     healthy_ = new MemoryFileSystem(disk());
     StringConsole console(kSourceName);
-    ASSERT_EQ(ConversionDriver(console, *healthy_, PathRules{}).run(), 0);
+    ASSERT_EQ(ConversionDriver(console, *healthy_, PathRules{}).run({}), 0);
   }
   static void TearDownTestSuite() {
     delete healthy_;
@@ -162,21 +139,21 @@ TEST_F(FaultInjectionTest, EveryFailedOperationStopsTheRunCleanly) {
     MemoryFileSystem disk = FaultInjectionTest::disk();
     disk.failOperation = static_cast<int>(k);
     StringConsole console(kSourceName);
-    const int status = ConversionDriver(console, disk, PathRules{}).run();
+    const int status = ConversionDriver(console, disk, PathRules{}).run({});
 
     EXPECT_EQ(disk.files[kSourceName], source());
     if (failing == "close " + kSourceName) {
       // Closing the source after all of it was read loses nothing: the
       // conversion is complete and succeeds.
       EXPECT_EQ(status, 0);
-      EXPECT_EQ(console.output, kBanner);
+      EXPECT_EQ(console.output, kBanner + kPrompt);
       EXPECT_EQ(disk.files, healthy().files);
       continue;
     }
 
     const bool readFailed = failing == "read " + kSourceName;
     EXPECT_EQ(status, file == kSourceName ? 1 : -1);
-    EXPECT_EQ(console.output, kBanner + messageFor(failing, file));
+    EXPECT_EQ(console.output, kBanner + kPrompt + messageFor(failing, file));
     if (readFailed) expectTheTracksReadBefore(disk, k);
 
     // After the failure the files are closed, nothing more is read and no
@@ -204,8 +181,9 @@ TEST_F(FaultInjectionTest, RunningOutOfMemoryAnywhereStopsTheRunCleanly) {
     disk.failOperation = static_cast<int>(k);
     disk.failByRunningOutOfMemory = true;
     StringConsole console(kSourceName);
-    EXPECT_EQ(ConversionDriver(console, disk, PathRules{}).run(), 1);
-    EXPECT_EQ(console.output, kBanner + kOutOfMemory);
+    EXPECT_EQ(ConversionDriver(console, disk, PathRules{}).run({}), 1);
+    EXPECT_EQ(console.output,
+              kBanner + kPrompt + message(kOutOfMemory, kSourceName));
     EXPECT_EQ(disk.files[kSourceName], source());
     if (operations[k - 1] == "read " + kSourceName) {
       expectTheTracksReadBefore(disk, k);

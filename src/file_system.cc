@@ -1,5 +1,6 @@
 #include "file_system.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -86,9 +87,56 @@ class DiskFileSystem final : public FileSystem {
     bool same = fs::equivalent(first, second, ec);
     return !ec && same;
   }
+
+  bool exists(const std::string& path) override {
+    const fs::path system = systemPath(path);
+    std::error_code ec;
+    return !system.empty() && fs::exists(fs::symlink_status(system, ec));
+  }
+
+  bool isFolder(const std::string& path) override {
+    const fs::path system = systemPath(path);
+    std::error_code ec;
+    return !system.empty() && fs::is_directory(system, ec);
+  }
+
+  bool listFiles(const std::string& folder,
+                 std::vector<FileName>* names) override {
+    names->clear();
+    const fs::path system = systemPath(folder);
+    if (system.empty()) return false;
+    std::error_code ec;
+    fs::directory_iterator entry(system, ec);
+    for (; !ec && entry != fs::directory_iterator(); entry.increment(ec)) {
+      std::error_code typeError;
+      if (entry->is_regular_file(typeError)) {
+        names->push_back(fileNameOf(entry->path()));
+      }
+    }
+    return !ec;
+  }
 };
 
 }  // namespace
+
+bool inNameOrder(const FileName& a, const FileName& b) {
+  auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a')
+                                : static_cast<unsigned char>(c);
+  };
+  const auto mismatch =
+      std::mismatch(a.bytes.begin(), a.bytes.end(), b.bytes.begin(),
+                    b.bytes.end(), [&](char x, char y) {
+                      return lower(x) == lower(y);
+                    });
+  if (mismatch.first != a.bytes.end() && mismatch.second != b.bytes.end()) {
+    return lower(*mismatch.first) < lower(*mismatch.second);
+  }
+  if (mismatch.first != a.bytes.end() || mismatch.second != b.bytes.end()) {
+    return mismatch.first == a.bytes.end();  // the shorter comes first
+  }
+  return a.bytes < b.bytes;
+}
 
 FileSystem& diskFileSystem() {
   static DiskFileSystem disk;

@@ -8,6 +8,21 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
+
+/// A file's name as the tool holds it: bytes in the system's code page,
+/// used exactly as they are. A name given in characters that the code page
+/// cannot hold exactly is refused, never turned into a look-alike: it is
+/// not `held`, and its bytes show "?" for each such character.
+struct FileName {
+  std::string bytes;
+  bool held = true;
+};
+
+/// Returns true when `a` comes before `b` in name order: byte by byte,
+/// with the letters A to Z taken as a to z, and by their bytes as they are
+/// where that finds them alike.
+bool inNameOrder(const FileName& a, const FileName& b);
 
 /// A file open for reading.
 class ReadableFile {
@@ -45,6 +60,16 @@ class FileSystem {
   /// Returns true when `a` and `b` both exist and are the same file (through
   /// links too); false when they differ or either cannot be examined.
   virtual bool sameFile(const std::string& a, const std::string& b) = 0;
+  /// Returns true when something of the name `path` exists (a file, a
+  /// folder, a link).
+  virtual bool exists(const std::string& path) = 0;
+  /// Returns true when `path` is a folder (through links too).
+  virtual bool isFolder(const std::string& path) = 0;
+  /// Sets `names` to the names of the regular files directly in folder
+  /// `folder` (through links too), in no particular order. Returns false
+  /// when the folder cannot be read.
+  virtual bool listFiles(const std::string& folder,
+                         std::vector<FileName>* names) = 0;
 };
 
 /// Returns the machine's own file system. File names are used as the bytes

@@ -1,17 +1,22 @@
-// tarvenik2trk: converts a source file written by tarvenik into numbered
-// track files of up to 1000 tracks each. It asks for the source's name at
-// the prompt and takes no arguments.
+// tarvenik2trk: converts source files written by tarvenik into numbered
+// track files of up to 1000 tracks each. It converts the sources named on
+// its command line, or asks for one name at its prompt.
+#include <csignal>
+
+#include "command_line.h"
 #include "console.h"
 #include "conversion_driver.h"
 #include "file_system.h"
 #include "system_names.h"
 
-// Names the build inside the binary (strings tarvenik2trk | grep version).
-extern const char kVersionText[];
-const char kVersionText[] = "tarvenik2trk version " TARVENIK2TRK_VERSION;
-
-int main() {
+int main(int argc, char** argv) {
+#ifdef SIGPIPE
+  // A reader that went away (a pipe into "head", say) must not end the run
+  // halfway: writes to it fail with EPIPE instead, and the conversion goes
+  // on to its end.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   ConversionDriver driver(standardConsole(), diskFileSystem(),
                           systemPathRules());
-  return driver.run();
+  return driver.run(systemCommandLine(argc, argv));
 }

@@ -73,10 +73,7 @@ std::unique_ptr<ReadableFile> MemoryFileSystem::openForReading(
 std::unique_ptr<WritableFile> MemoryFileSystem::create(
     const std::string& path) {
   if (!perform("create", path)) return nullptr;
-  if (std::find(directories.begin(), directories.end(), path) !=
-      directories.end()) {
-    return nullptr;
-  }
+  if (isFolder(path)) return nullptr;
   std::string target = resolve(path);
   files[target].clear();
   return std::make_unique<MemoryWritableFile>(*this, target);
@@ -85,4 +82,32 @@ std::unique_ptr<WritableFile> MemoryFileSystem::create(
 bool MemoryFileSystem::sameFile(const std::string& a, const std::string& b) {
   std::string ra = resolve(a);
   return ra == resolve(b) && files.count(ra) != 0;
+}
+
+bool MemoryFileSystem::exists(const std::string& path) {
+  return files.count(resolve(path)) != 0 || isFolder(path);
+}
+
+bool MemoryFileSystem::isFolder(const std::string& path) {
+  // "f/" is folder "f", as on a disk.
+  const std::string folder =
+      path.size() > 1 && path.back() == '/' ? path.substr(0, path.size() - 1)
+                                            : path;
+  return std::find(directories.begin(), directories.end(), folder) !=
+         directories.end();
+}
+
+bool MemoryFileSystem::listFiles(const std::string& folder,
+                                 std::vector<FileName>* names) {
+  names->clear();
+  if (!perform("list", folder) || !isFolder(folder)) return false;
+  const std::string prefix =
+      folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  for (const auto& [name, content] : files) {
+    if (name.compare(0, prefix.size(), prefix) == 0 &&
+        name.find('/', prefix.size()) == std::string::npos) {
+      names->push_back({name.substr(prefix.size()), true});
+    }
+  }
+  return true;
 }

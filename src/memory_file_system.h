@@ -20,7 +20,9 @@ class MemoryFileSystem : public FileSystem {
   /// Names that are the same file as another (a link): alias to target.
   std::map<std::string, std::string> links;
 
-  /// Names that exist but are not regular files.
+  /// Folders, by name without a "/" at the end: a file "f/x" of `files`
+  /// lies directly in folder "f" (named "f" or "f/"), and one of "x" in
+  /// folder "".
   std::vector<std::string> directories;
 
   /// The most bytes one read hands out.
@@ -34,13 +36,18 @@ class MemoryFileSystem : public FileSystem {
   bool failByRunningOutOfMemory = false;
 
   /// Every operation so far, as "open NAME", "read NAME", "create NAME",
-  /// "write NAME" or "close NAME".
+  /// "write NAME", "close NAME" or "list NAME". (Looking a name up, as
+  /// exists(), isFolder() and sameFile() do, is no operation.)
   std::vector<std::string> operations;
 
   std::unique_ptr<ReadableFile> openForReading(
       const std::string& path) override;
   std::unique_ptr<WritableFile> create(const std::string& path) override;
   bool sameFile(const std::string& a, const std::string& b) override;
+  bool exists(const std::string& path) override;
+  bool isFolder(const std::string& path) override;
+  bool listFiles(const std::string& folder,
+                 std::vector<FileName>* names) override;
 
   /// Records `operation` on `path`; returns false when it is to fail.
   bool perform(const char* operation, const std::string& path);

@@ -13,35 +13,46 @@
 
 class StringConsole : public Console {
  public:
-  explicit StringConsole(std::string input) : input_(std::move(input)) {}
-
-  void writeWithName(std::string_view before, std::string_view name,
-                     std::string_view after) override {
-    std::string text(before);
-    text.append(name).append(after);
-    output.append(text);
-    writes.push_back(std::move(text));
-  }
+  /// `input` is what is typed; `ownWindow` makes the console a window of
+  /// the program's own.
+  explicit StringConsole(std::string input, bool ownWindow = false)
+      : input_(std::move(input)), ownWindow_(ownWindow) {}
 
   int readByte() override {
     if (at_ == input_.size()) return -1;
     return static_cast<unsigned char>(input_[at_++]);
   }
 
-  void pauseBeforeClosing(std::string_view request) override {
-    pauses.emplace_back(request);
+  bool ownWindow() override { return ownWindow_; }
+
+  void waitForEnter() override {
+    ++waits;
+    writes.push_back("(Enter)");
   }
 
   /// Everything written so far.
   std::string output;
-  /// Each text written, in order.
+  /// Each text written, in order, and "(Enter)" for each wait for Enter.
   std::vector<std::string> writes;
-  /// The request of each pauseBeforeClosing() call, in order.
-  std::vector<std::string> pauses;
+  /// How many times waitForEnter() was called.
+  int waits = 0;
+
+ protected:
+  void show(std::span<const Part> parts) override {
+    std::string text;
+    for (const Part& part : parts) text.append(part.bytes);
+    writeBytes(text);
+  }
+
+  void writeBytes(std::string_view bytes) override {
+    output.append(bytes);
+    writes.emplace_back(bytes);
+  }
 
  private:
   std::string input_;
   std::size_t at_ = 0;
+  bool ownWindow_;
 };
 
 #endif  // TARVENIK2TRK_STRING_CONSOLE_H_

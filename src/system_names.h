@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "file_system.h"
 #include "typed_name.h"
 
 /// Returns the rules by which this system reads a typed file name: on
@@ -21,6 +22,11 @@ PathRules systemPathRules();
 /// names no file, when `name` holds a NUL byte or bytes that the code page
 /// does not know.
 std::filesystem::path systemPath(const std::string& name);
+
+/// Returns the last part of `path`, a name the system gave, as the tool
+/// holds names: on POSIX the bytes as they are, on Windows in the ANSI code
+/// page, not held when that cannot hold it exactly.
+FileName fileNameOf(const std::filesystem::path& path);
 
 /// Opens `path` as std::fopen does in `mode` ("rb" or "wb"); returns null
 /// when it cannot.

@@ -13,3 +13,7 @@ std::FILE* openSystemFile(const std::filesystem::path& path, const char* mode) {
   if (path.empty()) return nullptr;
   return std::fopen(path.c_str(), mode);
 }
+
+FileName fileNameOf(const std::filesystem::path& path) {
+  return {path.filename().native(), true};
+}

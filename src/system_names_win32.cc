@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "code_page.h"
 #include "system_names.h"
 
 namespace {
@@ -35,4 +36,8 @@ std::FILE* openSystemFile(const std::filesystem::path& path, const char* mode) {
   if (path.empty()) return nullptr;
   const wchar_t* wideMode = mode[0] == 'r' ? L"rb" : L"wb";
   return _wfopen(path.c_str(), wideMode);
+}
+
+FileName fileNameOf(const std::filesystem::path& path) {
+  return ansiName(path.filename().native());
 }

@@ -8,6 +8,17 @@
 #include <string>
 #include <string_view>
 
+/// Returns the character set of the locale that the environment chooses for
+/// characters (LC_ALL, LC_CTYPE, LANG). When that locale is not installed,
+/// returns the character set its name spells out (see codesetOfLocaleName);
+/// "" when there is none.
+std::string environmentCodeset();
+
+/// Returns the character set part of the locale name `name`: what follows
+/// its ".", up to an "@" ("UTF-8" of "ja_JP.UTF-8@cjk"); "" when it has
+/// none ("C", "POSIX", "ja_JP").
+std::string codesetOfLocaleName(std::string_view name);
+
 class TerminalCharset {
  public:
   /// Converts into `codeset`, a character set as the C library names it

@@ -1,5 +1,9 @@
+#include <langinfo.h>
+#include <locale.h>
+
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 
 #include "terminal_charset.h"
 
@@ -19,7 +23,36 @@ bool isShiftJis(std::string_view codeset) {
          plain == "WINDOWS31J" || plain == "MSKANJI";
 }
 
+// Returns the value of the environment variable `name`; "" when unset.
+std::string_view variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? "" : value;
+}
+
 }  // namespace
+
+std::string environmentCodeset() {
+  // The program's own locale stays "C": only what a terminal shows may
+  // depend on the environment.
+  if (const locale_t locale = newlocale(LC_CTYPE_MASK, "", locale_t{})) {
+    std::string codeset = nl_langinfo_l(CODESET, locale);
+    freelocale(locale);
+    return codeset;
+  }
+  // A locale that is named but was never installed (common on servers and
+  // in containers): its name still says what the terminal expects.
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    if (!variable(name).empty()) return codesetOfLocaleName(variable(name));
+  }
+  return "";
+}
+
+std::string codesetOfLocaleName(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return "";
+  const std::string_view rest = name.substr(dot + 1);
+  return std::string(rest.substr(0, rest.find('@')));
+}
 
 TerminalCharset::TerminalCharset(const std::string& codeset)
     : converter_(codeset.empty() || isShiftJis(codeset)

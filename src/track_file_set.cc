@@ -190,7 +190,7 @@ void TrackFileSet::addLongPoint(std::string_view latitude,
 }
 
 void TrackFileSet::makeRoom(std::size_t size) {
-  writeOut();
+  flushBuffer();
   if (static_cast<std::size_t>(limit_ - cursor_) < size) {
     // A single line larger than the whole buffer (a huge label or
     // coordinate): the buffer grows to hold it.
@@ -207,14 +207,14 @@ bool TrackFileSet::writeBuffered() {
          file_->write(buffer_.get(), used);
 }
 
-void TrackFileSet::writeOut() {
+void TrackFileSet::flushBuffer() {
   if (!writeBuffered()) {
     status_ = Status::Failure(Status::kCannotWrite, fileName_);
   }
 }
 
 Status TrackFileSet::closeCurrent() {
-  writeOut();
+  flushBuffer();
   if (file_ != nullptr) {
     bool closed = file_->close();
     file_.reset();

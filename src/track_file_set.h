@@ -52,6 +52,12 @@ class TrackFileSet {
   /// Returns the first failure so far, kCannotWrite when this close failed.
   [[nodiscard]] Status closeCurrent();
 
+  /// Returns the number of tracks begun so far.
+  long long trackCount() const { return trackCount_; }
+
+  /// Returns the number of block files created so far.
+  long long blockCount() const { return createdBlock_ + 1; }
+
   /// Returns the name of block file `block` for `stemPath`.
   static std::string blockFileName(std::string_view stemPath, long long block);
 
@@ -79,8 +85,9 @@ class TrackFileSet {
   /// the write failed; allocates nothing.
   bool writeBuffered();
 
-  /// writeBuffered, with a failure recorded in status_, where it sticks.
-  void writeOut();
+  /// Empties the buffer into the current block file as writeBuffered()
+  /// does, and records a failure in status_, where it sticks.
+  void flushBuffer();
 
   FileSystem& files_;
   std::string stemPath_;

@@ -55,6 +55,16 @@ TypedName splitTypedName(std::string_view name, const PathRules& rules) {
   return {std::string(name.substr(0, baseStart)), std::string(stem)};
 }
 
+std::string nameInFolder(std::string_view folder, std::string_view file,
+                         const PathRules& rules) {
+  std::string name(folder);
+  if (baseNameStart(folder, rules) != folder.size()) {
+    name += rules.windows ? '\\' : '/';
+  }
+  name += file;
+  return name;
+}
+
 std::string_view layerNameFor(std::string_view stem) {
   std::string_view layerName = stem;
   for (const LayerCode& row : kLayerCodeTable) {

@@ -63,6 +63,12 @@ struct TypedName {
 /// Returns `name` split into its folder and the stem of its base name.
 TypedName splitTypedName(std::string_view name, const PathRules& rules);
 
+/// Returns the name of the file `file` in folder `folder`: the two joined
+/// by a separator ("\\" under Windows rules, "/" elsewhere), or by none
+/// where `folder` is empty or already ends with one (or is a drive, "C:").
+std::string nameInFolder(std::string_view folder, std::string_view file,
+                         const PathRules& rules);
+
 /// Returns the layer name for `stem`: of the codes DK, GK, KK, SK and TK the
 /// last one found in it gives RoadNum, GyouseiKai, RiverNum, WaterLineNum or
 /// RailNum; when none is found, the stem itself.
