@@ -2,18 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+
+#include "testutil.h"
 
 namespace {
 
-// "tarvenikで作成したファイルからtrkデータを作成します" and CR LF.
-const std::string kBanner =
-    "tarvenik\x82\xC5\x8D\xEC\x90\xAC\x82\xB5\x82\xBD\x83t\x83@\x83\x43\x83"
-    "\x8B\x82\xA9\x82\xE7trk\x83\x66\x81[\x83^\x82\xF0\x8D\xEC\x90\xAC\x82"
-    "\xB5\x82\xDC\x82\xB7\r\n";
-// "ファイルが開けません(".
-const std::string kCannotOpen =
-    "\x83t\x83@\x83\x43\x83\x8B\x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1(";
+using testutil::kBanner;
+using testutil::kCannotOpen;
 
 // Returns what appendConverted() leaves after "> " for `text`, or "as is"
 // when it declines.
@@ -74,6 +71,68 @@ TEST(TerminalCharsetTest, LeavesTextsAsTheyAreWhereItCannotConvert) {
   EXPECT_EQ(shown("UTF-8", "ab\x82"), "as is");
   // In a character set that has them, plain letters convert.
   EXPECT_EQ(shown("ANSI_X3.4-1968", ")\r\n"), "> )\r\n");
+}
+
+TEST(TerminalCharsetTest, ReadsTheCharacterSetOfALocaleName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ja_JP.UTF-8", "UTF-8"},   {"ja_JP.eucJP", "eucJP"},
+      {"ja_JP.UTF-8@cjk", "UTF-8"}, {"en_US.utf8@euro", "utf8"},
+      {"ja_JP", ""},              {"C", ""},
+      {"POSIX", ""},              {"", ""},
+      {".UTF-8", "UTF-8"},        {"ja_JP.", ""},
+  };
+  for (const auto& [name, codeset] : cases) {
+    EXPECT_EQ(codesetOfLocaleName(name), codeset) << name;
+  }
+}
+
+// A locale named by the environment but never installed (newlocale fails)
+// still says by its name what the terminal expects; an installed one says
+// it through the C library.
+TEST(TerminalCharsetTest, TakesTheCharacterSetOfALocaleNotInstalled) {
+  struct Case {
+    const char* lcAll;
+    const char* lcCtype;
+    const char* lang;
+    const char* codeset;
+  };
+  const Case cases[] = {
+      {"xx_XX.EUC-JP", nullptr, "C", "EUC-JP"},
+      {nullptr, "xx_XX.UTF-8@x", nullptr, "UTF-8"},
+      {nullptr, nullptr, "xx_XX.UTF-8", "UTF-8"},
+      {"", "", "xx_XX.UTF-8", "UTF-8"},
+      {"C", nullptr, "xx_XX.UTF-8", "ANSI_X3.4-1968"},
+      {"xx_XX", nullptr, nullptr, ""},
+      {nullptr, nullptr, nullptr, "ANSI_X3.4-1968"},
+  };
+  const char* const names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::string saved[3];
+  bool wasSet[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* value = std::getenv(names[i]);
+    wasSet[i] = value != nullptr;
+    if (wasSet[i]) saved[i] = value;
+  }
+  for (const Case& c : cases) {
+    const char* values[] = {c.lcAll, c.lcCtype, c.lang};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i] == nullptr) {
+        unsetenv(names[i]);
+      } else {
+        setenv(names[i], values[i], 1);
+      }
+    }
+    EXPECT_EQ(environmentCodeset(), c.codeset)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-")
+        << " " << (c.lang ? c.lang : "-");
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (wasSet[i]) {
+      setenv(names[i], saved[i].c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
 }
 
 }  // namespace

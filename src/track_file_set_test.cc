@@ -117,12 +117,24 @@ TEST(TrackFileSetTest, TellsOfALoneLatitude) {
 }
 
 TEST(TrackFileSetTest, NamesBlockFiles) {
-  EXPECT_EQ(TrackFileSet::blockFileName("DK01", 0), "DK01.hMOR0000.trk");
-  EXPECT_EQ(TrackFileSet::blockFileName("dir/DK01", 7),
-            "dir/DK01.hMOR0007.trk");
-  EXPECT_EQ(TrackFileSet::blockFileName("s", 9999), "s.hMOR9999.trk");
-  EXPECT_EQ(TrackFileSet::blockFileName("s", 10000), "s.hMOR10000.trk");
-  EXPECT_EQ(TrackFileSet::blockFileName("", 123456), ".hMOR123456.trk");
+  const struct {
+    const char* stem;
+    long long block;
+    const char* name;
+  } cases[] = {
+      {"DK01", 0, "DK01.hMOR0000.trk"},
+      {"dir/DK01", 7, "dir/DK01.hMOR0007.trk"},
+      {"s", 99, "s.hMOR0099.trk"},
+      {"s", 100, "s.hMOR0100.trk"},
+      {"s", 999, "s.hMOR0999.trk"},
+      {"s", 1000, "s.hMOR1000.trk"},
+      {"s", 9999, "s.hMOR9999.trk"},
+      {"s", 10000, "s.hMOR10000.trk"},
+      {"", 123456, ".hMOR123456.trk"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TrackFileSet::blockFileName(c.stem, c.block), c.name);
+  }
 }
 
 // Feeds `count` tracks, numbered from 1, through a TrackFileSet the way the
@@ -313,11 +325,78 @@ TEST(TrackFileSetTest, WritesLongLinesUpToTheEndOfTheBuffer) {
   }
 }
 
-TEST(TrackFileSetTest, NamesBlockFilesPast99) {
-  EXPECT_EQ(TrackFileSet::blockFileName("s", 99), "s.hMOR0099.trk");
-  EXPECT_EQ(TrackFileSet::blockFileName("s", 100), "s.hMOR0100.trk");
-  EXPECT_EQ(TrackFileSet::blockFileName("s", 999), "s.hMOR0999.trk");
-  EXPECT_EQ(TrackFileSet::blockFileName("s", 1000), "s.hMOR1000.trk");
+// A Data line that comes when the output buffer is within a few bytes of
+// full, after a heading that nearly fills it, is converted whole: short
+// lines with the end of the buffer at every place up to four times their
+// length away (the densest gives three bytes of output for each of its
+// bytes), and long ones, with it at every place within a point line. The
+// texts are short, of 16 bytes (the longest written the short way) and
+// longer. (Bytes written past the buffer show under AddressSanitizer.)
+TEST(TrackFileSetTest, WritesADataLineThatComesWhenTheBufferIsNearlyFull) {
+  const std::string a16 = "35.1234567890123", b16 = "139.123456789012";
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    Pairs pairs;
+    std::size_t copies;  // of the pairs, each as "(latitude,longitude),"
+  };
+  const Pairs mixed = {{"1", "2"}, {a16, b16}, {"3", b16 + "7"}};
+  const std::size_t longLine = TrackFileSet::kBufferSize / 32;
+  const Case cases[] = {
+      {{{"1", "2"}}, 1},      {{{a16, b16}}, 1},       {{{a16 + "4", "5"}}, 1},
+      {mixed, 1},             {{{"1", "2"}}, longLine}, {{{a16, b16}}, longLine},
+      {mixed, longLine},
+  };
+  std::vector<std::string> lines, points;
+  for (const Case& c : cases) {
+    std::string line = "Data=", written;
+    for (std::size_t i = 0; i < c.copies; ++i) {
+      for (const auto& [latitude, longitude] : c.pairs) {
+        line += "(" + latitude + "," + longitude + "),";
+        written += "T  N" + latitude + "   E" + longitude + "\r\n";
+      }
+    }
+    lines.push_back(line);
+    points.push_back(written);
+  }
+  // The densest lines: pairs without brackets, and the last pair without a
+  // delimiter after it.
+  for (int pairs : {1, 20}) {
+    std::string line = "Data=1,2", written = "T  N1   E2\r\n";
+    for (int i = 1; i < pairs; ++i) {
+      line += ",1,2";
+      written += "T  N1   E2\r\n";
+    }
+    lines.push_back(line);
+    points.push_back(written);
+  }
+  // A heading of a name of n bytes and the number 1 takes n + 39 bytes.
+  const std::string names(TrackFileSet::kBufferSize, 'n');
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // Lines longer than an eighth of the buffer take another way.
+    const bool isShort = lines[i].size() <= TrackFileSet::kBufferSize / 8;
+    ASSERT_TRUE(isShort || lines[i].size() > 6 * longLine) << "line " << i;
+    const std::size_t mostLeft = isShort ? 4 * lines[i].size() + 64 : 64;
+    for (std::size_t left = 0; left <= mostLeft; ++left) {
+      const std::string_view name(names.data(),
+                                  TrackFileSet::kBufferSize - 39 - left);
+      MemoryFileSystem files;
+      {
+        TrackFileSet tracks(files, "s", "s.txt");
+        ASSERT_TRUE(tracks.prepareBlock().ok());
+        tracks.beginTrack(name, 1);
+        EXPECT_TRUE(addPoints(tracks, lines[i]));
+        ASSERT_TRUE(tracks.closeCurrent().ok());
+      }
+      const std::string& content = files.files["s.hMOR0000.trk"];
+      const std::size_t heading = name.size() + 39;
+      ASSERT_EQ(content.size(), heading + points[i].size())
+          << "line " << i << ", " << left << " bytes left";
+      EXPECT_TRUE(content.compare(heading - 35, std::string::npos,
+                                  "n(1)\r\n\r\nH  Latitude     Longitude\r\n" +
+                                      points[i]) == 0)
+          << "line " << i << ", " << left << " bytes left";
+    }
+  }
 }
 
 TEST(TrackFileSetTest, CreatesEachBlockFileOnce) {

@@ -134,9 +134,47 @@ TEST(TypedNameTest, DerivesTheLayerName) {
       {"D K", "D K"},
       {"XX0001", "XX0001"},
       {"", ""},
+      // One letter of a code, or both apart, names no layer.
+      {"D0001", "D0001"},
+      {"G0001", "G0001"},
+      {"S0001", "S0001"},
+      {"T0001", "T0001"},
+      {"K0001", "K0001"},
+      {"GxK", "GxK"},
+      {"SxK", "SxK"},
+      {"TxK", "TxK"},
+      {"G-S-T", "G-S-T"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(layerNameFor(c.first), c.second) << c.first;
+  }
+}
+
+TEST(TypedNameTest, NamesAFileInAFolder) {
+  struct Case {
+    const char* folder;
+    const PathRules* rules;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"", &kPosix, "a.txt"},
+      {"dir", &kPosix, "dir/a.txt"},
+      {"dir/", &kPosix, "dir/a.txt"},
+      {"/", &kPosix, "/a.txt"},
+      {"dir\\", &kPosix, "dir\\/a.txt"},
+      {"", &kWindows932, "a.txt"},
+      {"dir", &kWindows932, "dir\\a.txt"},
+      {"dir\\", &kWindows932, "dir\\a.txt"},
+      {"dir/", &kWindows932, "dir/a.txt"},
+      {"C:", &kWindows932, "C:a.txt"},
+      {"C:\\", &kWindows932, "C:\\a.txt"},
+      // 表 (0x95 0x5C) ends in the byte of "\", which separates nothing on
+      // code page 932, and does on 1252, where 0x95 is a character.
+      {"\x95\x5C", &kWindows932, "\x95\x5C\\a.txt"},
+      {"\x95\x5C", &kWindows1252, "\x95\x5C" "a.txt"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(nameInFolder(c.folder, "a.txt", *c.rules), c.name) << c.folder;
   }
 }
 
@@ -166,15 +204,6 @@ TEST(TypedNameTest, KeepsToTheEdgesOfTheWindowsRules) {
   EXPECT_EQ(typed("\"a b\nc\"", kWindows932), "a b");
   EXPECT_EQ(typed("\"a b\rc\"", kWindows932), "a b");
   EXPECT_EQ(typed("\0DK.txt x"s, kPosix), "\0DK.txt"s);
-}
-
-TEST(TypedNameTest, TakesNoLayerFromPartOfACode) {
-  // One letter of a code, or both apart, names no layer: the stem stays
-  // the name.
-  for (const char* stem : {"D0001", "G0001", "S0001", "T0001", "K0001", "GxK",
-                           "SxK", "TxK", "G-S-T"}) {
-    EXPECT_EQ(layerNameFor(stem), stem);
-  }
 }
 
 }  // namespace

@@ -19,12 +19,14 @@
 #include <vector>
 
 #include "source_generator.h"
+#include "testutil.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using namespace std::string_literals;
+using namespace testutil;
 
 std::string environment(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
@@ -68,38 +70,9 @@ std::string quoted(const std::string& text) {
   return q + "'";
 }
 
-// The console texts, as Shift_JIS bytes.
-const std::string kBanner =
-    "tarvenik\x82\xC5\x8D\xEC\x90\xAC\x82\xB5\x82\xBD\x83t\x83@\x83\x43\x83"
-    "\x8B\x82\xA9\x82\xE7trk\x83\x66\x81[\x83^\x82\xF0\x8D\xEC\x90\xAC\x82"
-    "\xB5\x82\xDC\x82\xB7\r\nInput file >>";
-const std::string kCannotOpen =  // ファイルが開けません(
-    "\x83t\x83@\x83\x43\x83\x8B\x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1(";
-const std::string kCannotCreate =  // ファイルが作成できません(
-    "\x83t\x83@\x83\x43\x83\x8B\x82\xAA\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82"
-    "\xDC\x82\xB9\x82\xF1(";
-const std::string kCannotWrite =  // ファイルに書き込めません(
-    "\x83t\x83@\x83\x43\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82"
-    "\xDC\x82\xB9\x82\xF1(";
-const std::string kIsSource =  // 入力ファイルには書き込めません(
-    "\x93\xFC\x97\xCD\x83t\x83@\x83\x43\x83\x8B\x82\xC9\x82\xCD\x8F\x91\x82"
-    "\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1(";
-const std::string kLoneLatitude =  // 行目: 経度のない緯度を飛ばしました
-    "\x8Ds\x96\xDA: \x8Co\x93x\x82\xCC\x82\xC8\x82\xA2\x88\xDC\x93x\x82\xF0"
-    "\x94\xF2\x82\xCE\x82\xB5\x82\xDC\x82\xB5\x82\xBD\r\n";
-
-std::string header(const char* lineEnd = "\n") {
-  std::string text;
-  for (int i = 1; i <= 25; ++i) {
-    text +=
-        "tarvenik header " + std::to_string(i) + " Label=h Data=1,2" + lineEnd;
-  }
-  return text;
-}
-
-std::string track(const std::string& heading, const std::string& points) {
-  return "\r\nH  " + heading + "\r\n\r\nH  Latitude     Longitude\r\n" + points;
-}
+// The console texts as the program's output starts: the banner and the
+// prompt.
+const std::string kBannerAndPrompt = kBanner + kPrompt;
 
 // Where a source lies, what is typed for it, and the first track file it
 // must give, with the name of its one unlabelled track.
@@ -257,7 +230,7 @@ TEST_F(EndToEndTest, ConvertsASourceByteForByte) {
     clearWork();
     put("DK0001.txt", source);
     ASSERT_EQ(run("DK0001.txt\n"), 0);
-    EXPECT_EQ(output(), kBanner);
+    EXPECT_EQ(output(), kBannerAndPrompt);
     const std::map<std::string, std::string> expectedFiles = {
         {"DK0001.txt", source}, {"DK0001.hMOR0000.trk", expected}};
     EXPECT_EQ(files(), expectedFiles)
@@ -270,7 +243,7 @@ TEST_F(EndToEndTest, ConvertsTheBundledSample) {
   const fs::path examples = TARVENIK2TRK_EXAMPLES;
   put("DK0001.txt", readFile(examples / "DK0001.txt"));
   ASSERT_EQ(run("DK0001.txt\n"), 0);
-  EXPECT_EQ(output(), kBanner);
+  EXPECT_EQ(output(), kBannerAndPrompt);
   EXPECT_EQ(files()["DK0001.hMOR0000.trk"],
             readFile(examples / "expected" / "DK0001.hMOR0000.trk"));
 }
@@ -296,7 +269,7 @@ TEST_F(EndToEndTest, ReportsSourcesThatCannotBeOpened) {
   for (const auto& c : cases) {
     put("DK.txt", source);
     EXPECT_EQ(run(c.first), 1) << c.first;
-    EXPECT_EQ(output(), kBanner + kCannotOpen + c.second + ")\r\n") << c.first;
+    EXPECT_EQ(output(), kBannerAndPrompt + message(kCannotOpen, c.second)) << c.first;
     EXPECT_EQ(files(), (std::map<std::string, std::string>{{"DK.txt", source}}))
         << c.first;
   }
@@ -307,10 +280,7 @@ TEST_F(EndToEndTest, ReportsASourceThatCannotBeRead) {
   if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
   fs::create_symlink("/proc/self/mem", work() / "DK.txt");
   EXPECT_EQ(run("DK.txt\n"), 1);
-  // ファイルが読めません(DK.txt)
-  EXPECT_EQ(output(), kBanner +
-                          "\x83t\x83@\x83\x43\x83\x8B\x82\xAA\x93\xC7\x82\xDF"
-                          "\x82\xDC\x82\xB9\x82\xF1(DK.txt)\r\n");
+  EXPECT_EQ(output(), kBannerAndPrompt + message(kCannotRead, "DK.txt"));
 }
 
 // The banner and the prompt stand on the screen before the program waits
@@ -351,18 +321,18 @@ TEST_F(EndToEndTest, ShowsThePromptBeforeTheNameIsTyped) {
       shown.append(bytes, static_cast<std::size_t>(n));
     }
   };
-  readUntil(kBanner, 60);
-  EXPECT_EQ(shown, kBanner) << "before the name is typed";
+  readUntil(kBannerAndPrompt, 60);
+  EXPECT_EQ(shown, kBannerAndPrompt) << "before the name is typed";
   const std::string name = "DK.txt\n";
   EXPECT_EQ(write(toProgram[1], name.data(), name.size()),
             static_cast<ssize_t>(name.size()));
   close(toProgram[1]);
-  readUntil(kBanner + "more", 60);  // up to the end of the output
+  readUntil(kBannerAndPrompt + "more", 60);  // up to the end of the output
   close(fromProgram[0]);
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(shown, kBanner);
+  EXPECT_EQ(shown, kBannerAndPrompt);
   EXPECT_EQ(files()["DK.hMOR0000.trk"], track("a(1)", "T  N1   E2\r\n"));
 }
 
@@ -425,7 +395,7 @@ TEST_F(EndToEndTest, HandlesLinesOfAnyLengthAndTheLastLine) {
 TEST_F(EndToEndTest, WarnsAboutALoneLatitude) {
   put("DK.txt", header() + "Label=a\nData=1,2,3\n");
   ASSERT_EQ(run("DK.txt"), 0);
-  EXPECT_EQ(output(), kBanner + "27" + kLoneLatitude);
+  EXPECT_EQ(output(), kBannerAndPrompt + "27" + kLoneLatitude);
   EXPECT_EQ(files()["DK.hMOR0000.trk"], track("a(1)", "T  N1   E2\r\n"));
 }
 
@@ -466,7 +436,7 @@ TEST_F(EndToEndTest, NeverWritesOverItsSource) {
   const std::string source = header() + "Label=a\nData=1,2\n";
   put("DK01.hMOR0000.trk", source);
   EXPECT_EQ(run("DK01.hMOR0000.trk"), 1);
-  EXPECT_EQ(output(), kBanner + kIsSource + "DK01.hMOR0000.trk)\r\n");
+  EXPECT_EQ(output(), kBannerAndPrompt + message(kIsSource, "DK01.hMOR0000.trk"));
   EXPECT_EQ(
       files(),
       (std::map<std::string, std::string>{{"DK01.hMOR0000.trk", source}}));
@@ -475,7 +445,7 @@ TEST_F(EndToEndTest, NeverWritesOverItsSource) {
   put("DK02.txt", source);
   fs::create_symlink("DK02.txt", work() / "DK02.hMOR0000.trk");
   EXPECT_EQ(run("DK02.txt"), 1);
-  EXPECT_EQ(output(), kBanner + kIsSource + "DK02.hMOR0000.trk)\r\n");
+  EXPECT_EQ(output(), kBannerAndPrompt + message(kIsSource, "DK02.hMOR0000.trk"));
   EXPECT_EQ(files()["DK02.txt"], source);
   fs::create_hard_link(work() / "DK02.txt", work() / "DK03.hMOR0000.trk");
   fs::rename(work() / "DK02.txt", work() / "DK03.txt");
@@ -489,13 +459,13 @@ TEST_F(EndToEndTest, ReportsOutputFailures) {
   put("DK1.txt", source);
   fs::create_directories(work() / "DK1.hMOR0000.trk");
   EXPECT_EQ(run("DK1.txt"), 255);
-  EXPECT_EQ(output(), kBanner + kCannotCreate + "DK1.hMOR0000.trk)\r\n");
+  EXPECT_EQ(output(), kBannerAndPrompt + message(kCannotCreate, "DK1.hMOR0000.trk"));
   EXPECT_EQ(files()["DK1.txt"], source);
   if (!fs::exists("/dev/full")) return;
   fs::remove(work() / "DK1.hMOR0000.trk");
   fs::create_symlink("/dev/full", work() / "DK1.hMOR0000.trk");
   EXPECT_EQ(run("DK1.txt"), 255);
-  EXPECT_EQ(output(), kBanner + kCannotWrite + "DK1.hMOR0000.trk)\r\n");
+  EXPECT_EQ(output(), kBannerAndPrompt + message(kCannotWrite, "DK1.hMOR0000.trk"));
   EXPECT_EQ(files()["DK1.txt"], source);
 }
 
@@ -591,7 +561,7 @@ TEST_F(EndToEndTest, KeepsNulAndShiftJisBytes) {
   put(diskName(name), header() + "Label=a\0b\x95\x5C\n"s + "Data=(1\0,2)\n"s +
                           "Label=\x83\x7C\nData=3,4\n");
   ASSERT_EQ(run(" \t" + name + " \n"), 0);
-  EXPECT_EQ(output(), kBanner);
+  EXPECT_EQ(output(), kBannerAndPrompt);
   EXPECT_EQ(files()[diskName("\x95\x5C\x83\x7C"
                              "DK.hMOR0000.trk")],
             track("a\0b\x95\x5C(1)"s, "T  N1\0   E2\r\n"s) +
@@ -689,9 +659,7 @@ TEST_F(EndToEndTest, KeepsAHugeLabelAndAHugeDataLine) {
   // (メモリが足りません), not a crash.
   if (limitMemory) {
     EXPECT_EQ(run("SK.txt", "ulimit -v 65536 && "), 1);
-    EXPECT_EQ(output(), kBanner +
-                            "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8"
-                            "\x82\xDC\x82\xB9\x82\xF1(SK.txt)\r\n");
+    EXPECT_EQ(output(), kBannerAndPrompt + message(kOutOfMemory, "SK.txt"));
   }
 }
 
@@ -700,7 +668,7 @@ TEST_F(EndToEndTest, StopsBeforeItsSecondBlockFileWhenThatIsTheSource) {
   for (int i = 0; i < 1001; ++i) source += "Data=1,2\n";
   put("DK01.hMOR0001.trk", source);
   EXPECT_EQ(run("DK01.hMOR0001.trk"), 1);
-  EXPECT_EQ(output(), kBanner + kIsSource + "DK01.hMOR0001.trk)\r\n");
+  EXPECT_EQ(output(), kBannerAndPrompt + message(kIsSource, "DK01.hMOR0001.trk"));
   std::map<std::string, std::string> got = files();
   EXPECT_EQ(got.size(), 2u);
   EXPECT_EQ(got["DK01.hMOR0001.trk"], source);
@@ -811,9 +779,9 @@ TEST_F(EndToEndTest, WritesEveryTextThroughShortAndInterruptedWrites) {
       "LD_PRELOAD=" + quoted(TARVENIK2TRK_SHORT_WRITES) + " ";
   put("DK.txt", header() + "Label=a\nData=1,2,3\n");
   EXPECT_EQ(run("DK.txt\n", preload), 0);
-  EXPECT_EQ(output(), kBanner + "27" + kLoneLatitude);
+  EXPECT_EQ(output(), kBannerAndPrompt + "27" + kLoneLatitude);
   EXPECT_EQ(run("missing.txt\n", preload), 1);
-  EXPECT_EQ(output(), kBanner + kCannotOpen + "missing.txt)\r\n");
+  EXPECT_EQ(output(), kBannerAndPrompt + message(kCannotOpen, "missing.txt"));
 }
 
 // A typed name longer than the memory left ends the run with the message
@@ -827,10 +795,7 @@ TEST_F(EndToEndTest, ReportsANameLongerThanTheMemoryLeft) {
   // 104 MiB of address space: 80 MiB typed, of which the name takes in 60
   // MiB and then finds no room to double, and no room for a copy of it.
   EXPECT_EQ(run(std::string(80 << 20, 'a') + "\n", "ulimit -v 106496 && "), 1);
-  const std::string start =
-      kBanner +
-      "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82"
-      "\xF1(";
+  const std::string start = kBannerAndPrompt + kOutOfMemory;
   ASSERT_GT(output().size(), start.size() + (1 << 20));
   EXPECT_EQ(output().compare(0, start.size(), start), 0);
   EXPECT_EQ(output().find_first_not_of('a', start.size()), output().size() - 3);
