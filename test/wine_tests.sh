@@ -8,6 +8,19 @@
 #   bash test/wine_tests.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# What a fresh machine lacks, said before anything runs.
+missing=() packages=()
+command -v tmux >/dev/null || { missing+=(tmux); packages+=(tmux); }
+command -v wine >/dev/null || command -v wine64 >/dev/null ||
+  { missing+=(wine); packages+=(wine64 wine); }
+[ -f /usr/share/i18n/locales/ja_JP ] ||
+  { missing+=("the locale sources for localedef (/usr/share/i18n/locales/ja_JP)"); packages+=(locales); }
+command -v localedef >/dev/null || { missing+=(localedef); packages+=(libc-bin); }
+if [ ${#missing[@]} -gt 0 ]; then
+  printf 'missing: %s\n' "${missing[@]}"
+  echo "install with: apt-get install ${packages[*]}"
+  exit 1
+fi
 exe=$PWD/build-windows/tarvenik2trk.exe
 [ -f "$exe" ] || { echo "build the Windows program first (see README)"; exit 1; }
 cmake --build build --target tarvenik2trk_end_to_end_tests tarvenik2trk >/dev/null
