@@ -8,6 +8,19 @@
 #   bash test/wine_tests.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# What a fresh machine lacks, said before anything runs.
+missing=() packages=()
+command -v tmux >/dev/null || { missing+=(tmux); packages+=(tmux); }
+command -v wine >/dev/null || command -v wine64 >/dev/null ||
+  { missing+=(wine); packages+=(wine64 wine); }
+[ -f /usr/share/i18n/locales/ja_JP ] ||
+  { missing+=("the locale sources for localedef (/usr/share/i18n/locales/ja_JP)"); packages+=(locales); }
+command -v localedef >/dev/null || { missing+=(localedef); packages+=(libc-bin); }
+if [ ${#missing[@]} -gt 0 ]; then
+  printf 'missing: %s\n' "${missing[@]}"
+  echo "install with: apt-get install ${packages[*]}"
+  exit 1
+fi
 exe=$PWD/build-windows/tarvenik2trk.exe
 [ -f "$exe" ] || { echo "build the Windows program first (see README)"; exit 1; }
 cmake --build build --target tarvenik2trk_end_to_end_tests tarvenik2trk >/dev/null
@@ -21,6 +34,21 @@ done
 wine=$(command -v wine || command -v wine64)
 export WINEPREFIX=$PWD/build-windows/wineprefix WINEDEBUG=-all
 env LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 "$wine" wineboot --init >/dev/null 2>&1 || true
+
+# The Windows build's own unit tests, on a Japanese and on a Western system.
+for tests in tarvenik2trk_tests tarvenik2trk_allocation_tests; do
+  [ -f "build-windows/$tests.exe" ] || {
+    echo "build-windows/$tests.exe is missing: the Windows build left its tests out (apt-get install googletest, then build it again)"
+    exit 1
+  }
+done
+for run in ja_JP.UTF-8:932 en_US.UTF-8:1252; do
+  echo "== unit tests under wine, code page ${run#*:}"
+  for tests in tarvenik2trk_tests tarvenik2trk_allocation_tests; do
+    env LOCPATH="$locales" LC_ALL="${run%:*}" TARVENIK2TRK_TEST_CODE_PAGE="${run#*:}" \
+      "$wine" "build-windows/$tests.exe" --gtest_brief=1
+  done
+done
 
 # wine keeps the code page's names on this side in UTF-8.
 export TARVENIK2TRK_TEST_PROGRAM=$exe TARVENIK2TRK_TEST_DISK_NAMES=utf-8
