@@ -1,4 +1,4 @@
-# Shared by the terminal tests, which source it: a tmux session to run
+# Sourced by the terminal test (console_test.sh): a tmux session to run
 # programs in, checks that say "ok" or "FAILED" (showing the screen), and
 # waiting for a text on the screen. Sets `wine`, `session`, `work` (a fresh
 # folder, removed at the end with the session) and `failures`.

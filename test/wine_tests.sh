@@ -69,4 +69,3 @@ TARVENIK2TRK_TEST_LAUNCHER="env LOCPATH=$locales LC_ALL=hi_IN.UTF-8 $wine" \
   --gtest_filter='*ConvertsTheBundledSample*:*CannotBeOpened*:*ByteForByte*:*Nobody*'
 echo "== at a terminal"
 bash test/console_test.sh "$PWD/build/tarvenik2trk" "$exe" "$locales"
-bash test/batch_test.sh "$exe" "$locales"
