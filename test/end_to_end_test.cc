@@ -3,6 +3,8 @@
 // byte written to standard output and every file left behind.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,15 +105,30 @@ class EndToEndTest : public testing::Test {
 
   // Starts the program in the work directory with `input` on standard
   // input, after the shell commands `limits`; returns its exit status (255
-  // for -1).
+  // for -1), with what it wrote in output().
   int run(const std::string& input, const std::string& limits = "") {
-    const std::string command = startCommand(input, limits) + " > " +
-                                quoted((dir_ / "stdout").string()) +
-                                " 2>/dev/null";
-    int status = std::system(command.c_str());
+    return runCommand(startCommand(input, limits));
+  }
+
+  // Starts the program in the work directory with the command-line
+  // arguments `arguments` (each the name as this side spells it; see
+  // diskName()) and nothing on standard input; returns its exit status.
+  int runWith(const std::vector<std::string>& arguments) {
+    return runCommand(startCommand("", "", arguments));
+  }
+
+  // Runs the shell command `command` with standard output into output();
+  // returns its exit status (255 for -1).
+  int runCommand(const std::string& command) {
+    const int status =
+        std::system((command + " > " + quoted((dir_ / "stdout").string()) +
+                     " 2>/dev/null")
+                        .c_str());
     output_ = readFile(dir_ / "stdout");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
   }
+
+  fs::path dir() const { return dir_; }
 
   const std::string& output() const { return output_; }
 
@@ -119,11 +136,17 @@ class EndToEndTest : public testing::Test {
   // after `prefix`, with `input` on standard input; standard output and
   // standard error are left to the caller.
   std::string startCommand(const std::string& input,
-                           const std::string& prefix = "") {
+                           const std::string& prefix = "",
+                           const std::vector<std::string>& arguments = {}) {
     writeFile(dir_ / "stdin", input);
-    return "cd " + quoted(work().string()) + " && " + prefix +
-           (kLauncher.empty() ? "" : kLauncher + " ") + quoted(kProgram) +
-           " < " + quoted((dir_ / "stdin").string());
+    std::string command = "cd " + quoted(work().string()) + " && " + prefix +
+                          (kLauncher.empty() ? "" : kLauncher + " ") +
+                          quoted(kProgram);
+    for (const std::string& argument : arguments) {
+      command += ' ';
+      command += quoted(argument);
+    }
+    return command + " < " + quoted((dir_ / "stdin").string());
   }
 
   // Starts the program in the work directory with `input` on standard input
@@ -800,6 +823,299 @@ TEST_F(EndToEndTest, ReportsANameLongerThanTheMemoryLeft) {
   EXPECT_EQ(output().compare(0, start.size(), start), 0);
   EXPECT_EQ(output().find_first_not_of('a', start.size()), output().size() - 3);
   EXPECT_EQ(output().substr(output().size() - 3), ")\r\n");
+}
+
+// The names given on the command line are converted one after another,
+// each as if typed, without the banner, the prompt or a name read; each
+// argument is one whole name, whatever it holds. A Windows program takes
+// them from its Unicode command line, through no shell.
+TEST_F(EndToEndTest, ConvertsEachNameGivenOnTheCommandLine) {
+  std::vector<std::string> names = {"DK a b.txt", "DK R&D.txt",
+                                    "DK a,b;c=d.txt", "DK ^%PATH%!x!.txt",
+                                    "DK (1).txt", "-DK.txt"};
+  if (!kWindowsProgram || kCodePage == "932") {
+    names.push_back("\x92\x6E\x90\x7D DK.txt");  // 地図
+  }
+  if (!kWindowsProgram || kCodePage == "1252") {
+    names.push_back("Caf\xE9 DK.txt");
+  }
+  std::vector<std::string> arguments;
+  for (const std::string& name : names) {
+    put(diskName(name), header() + "Label=\nData=1,2\n");
+    arguments.push_back(diskName(name));
+  }
+  ASSERT_EQ(runWith(arguments), 0);
+  EXPECT_EQ(output(), "");
+  for (const std::string& name : names) {
+    const std::string trackFile =
+        diskName(name.substr(0, name.size() - 4) + ".hMOR0000.trk");
+    EXPECT_EQ(files()[trackFile], track("RoadNum(1)", "T  N1   E2\r\n"))
+        << trackFile;
+  }
+  EXPECT_EQ(files().size(), 2 * names.size());
+}
+
+// A folder stands for every .txt file directly in it, of any case.
+TEST_F(EndToEndTest, ConvertsEveryTextFileOfAFolderGiven) {
+  const std::string source = header() + "Label=\nData=1,2\n";
+  for (const char* name : {"data one/DK1.txt", "data one/DK2.TXT",
+                           "data one/DK3.csv", "data one/sub.txt/DK4.txt"}) {
+    put(name, source);
+  }
+  for (const char* folder : {"data one", "data one/"}) {
+    ASSERT_EQ(runWith({folder}), 0) << folder;
+    EXPECT_EQ(output(), "") << folder;
+    std::map<std::string, std::string> got = files();
+    EXPECT_EQ(got.size(), 6u) << folder;
+    for (const char* made : {"data one/DK1.hMOR0000.trk",
+                             "data one/DK2.hMOR0000.trk"}) {
+      EXPECT_EQ(got[made], track("RoadNum(1)", "T  N1   E2\r\n")) << made;
+    }
+  }
+}
+
+// A failure is told, and the run goes on with the next name; the exit
+// status is the most serious failure's: an output failure over one with a
+// source.
+TEST_F(EndToEndTest, GoesOnAfterAFailureAndEndsWithTheMostSerious) {
+  const std::string source = header() + "Label=a\nData=1,2\n";
+  const std::string converted = track("a(1)", "T  N1   E2\r\n");
+  put("DK1.txt", source);
+  put("DK2.txt", source);
+  put("bad/DK3.txt", source);
+  fs::create_directories(work() / "bad" / "DK3.hMOR0000.trk");
+  EXPECT_EQ(runWith({"DK1.txt", "missing.txt", "DK2.txt"}), 1);
+  EXPECT_EQ(output(), message(kCannotOpen, "missing.txt"));
+  EXPECT_EQ(files()["DK1.hMOR0000.trk"], converted);
+  EXPECT_EQ(files()["DK2.hMOR0000.trk"], converted);
+  fs::remove(work() / "DK1.hMOR0000.trk");
+  fs::remove(work() / "DK2.hMOR0000.trk");
+  EXPECT_EQ(runWith({"DK1.txt", "bad/DK3.txt", "missing.txt", "DK2.txt"}),
+            255);
+  EXPECT_EQ(output(), message(kCannotCreate, "bad/DK3.hMOR0000.trk") +
+                          message(kCannotOpen, "missing.txt"));
+  EXPECT_EQ(files()["DK1.hMOR0000.trk"], converted);
+  EXPECT_EQ(files()["DK2.hMOR0000.trk"], converted);
+}
+
+// A name given in characters that the system's code page cannot hold is
+// refused, never taken for a look-alike (Łódź for Lódz or Lodz); on Linux
+// its bytes are the name.
+TEST_F(EndToEndTest, RefusesAGivenNameTheCodePageCannotHold) {
+  const std::string source = header() + "Label=a\nData=1,2\n";
+  const std::string lodz = "\xC5\x81\xC3\xB3" "d\xC5\xBA.txt";  // Łódź.txt
+  for (const char* lookAlike : {"L\xC3\xB3" "dz.txt", "Lodz.txt"}) {
+    put(lookAlike, source);
+  }
+  put(lodz, source);
+  put("DK1.txt", source);
+  const std::map<std::string, std::string> before = files();
+  if (!kWindowsProgram) {
+    EXPECT_EQ(runWith({lodz}), 0);
+    EXPECT_EQ(files().count("\xC5\x81\xC3\xB3" "d\xC5\xBA.hMOR0000.trk"), 1u);
+    return;
+  }
+  EXPECT_EQ(runWith({lodz, "DK1.txt"}), 1);
+  // ó is 0xF3 on code page 1252, and no character of 932.
+  EXPECT_EQ(output(), message(kCannotOpen, kCodePage == "1252"
+                                               ? "?\xF3" "d?.txt"
+                                               : "??d?.txt"));
+  std::map<std::string, std::string> after = files();
+  EXPECT_EQ(after.size(), before.size() + 1);
+  after.erase("DK1.hMOR0000.trk");
+  EXPECT_EQ(after, before);
+}
+
+// A Windows program expands "*" and "?" itself, as cmd leaves them to it:
+// to the long names that match (a.txt_old is no .txt, whatever its short
+// name), or to "cannot open" when none does. Elsewhere the shell expands
+// them, and to the program they are bytes of a name.
+TEST_F(EndToEndTest, ExpandsPatternsOnWindowsOnly) {
+  const std::string source = header() + "Label=a\nData=1,2\n";
+  for (const char* name : {"DK1.txt", "DK2.txt", "DK9.txt_old"}) {
+    put(name, source);
+  }
+  if (!kWindowsProgram) {
+    EXPECT_EQ(runWith({"DK?.txt"}), 1);
+    EXPECT_EQ(output(), message(kCannotOpen, "DK?.txt"));
+    EXPECT_EQ(files().size(), 3u);
+    return;
+  }
+  EXPECT_EQ(runWith({"DK?.txt"}), 0);
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(files().size(), 5u);
+  clearWork();
+  for (const char* name : {"DK1.txt", "DK9.txt_old"}) put(name, source);
+  EXPECT_EQ(runWith({"*.txt", "none*.txt"}), 1);
+  EXPECT_EQ(output(), message(kCannotOpen, "none*.txt"));
+  const std::map<std::string, std::string> expected = {
+      {"DK1.txt", source},
+      {"DK9.txt_old", source},
+      {"DK1.hMOR0000.trk", track("a(1)", "T  N1   E2\r\n")}};
+  EXPECT_EQ(files(), expected);
+}
+
+// --help and --version write their texts and convert nothing; "--" ends
+// them, so that a file named "--help" can be converted. On Windows "/?"
+// asks for the usage too.
+TEST_F(EndToEndTest, FollowsTheConventionsOfCommandLineTools) {
+  const std::string source = header() + "Label=a\nData=1,2\n";
+  put("--help", source);
+  const std::string usage = "Usage: tarvenik2trk [name...]\r\n";
+  for (const char* option : {"--help", "--version", "/?"}) {
+    const int status = runWith({option});
+    EXPECT_EQ(files().size(), 1u) << option;
+    if (option[0] == '/' && !kWindowsProgram) {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(output(), message(kCannotOpen, option));
+    } else if (option[2] == 'v') {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(output(), "tarvenik2trk " TARVENIK2TRK_VERSION "\r\n");
+    } else {
+      EXPECT_EQ(status, 0) << option;
+      EXPECT_EQ(output().compare(0, usage.size(), usage), 0) << option;
+    }
+  }
+  EXPECT_EQ(runWith({"--", "--help"}), 0);
+  EXPECT_EQ(output(), "");
+  EXPECT_EQ(files()["--help.hMOR0000.trk"], track("a(1)", "T  N1   E2\r\n"));
+}
+
+// Explorer starts a program that files are dropped on with their full
+// paths after its own, each in quotes only where it holds a blank; names
+// with "&", "(" and the like come through whole.
+TEST_F(EndToEndTest, ConvertsWhatIsDroppedOnTheProgram) {
+  const std::string starter = environment("TARVENIK2TRK_TEST_STARTER", "");
+  if (!kWindowsProgram || starter.empty()) {
+    GTEST_SKIP() << "starts the Windows program with a command line of its "
+                    "own (TARVENIK2TRK_TEST_STARTER)";
+  }
+  const std::string source = header() + "Label=a\nData=1,2\n";
+  const std::vector<std::string> dropped = {"R&D,x;y=z^%PATH%!(1).txt",
+                                            "a b/DK (2).txt", "folder"};
+  put("R&D,x;y=z^%PATH%!(1).txt", source);
+  put("a b/DK (2).txt", source);
+  put("folder/DK3.txt", source);
+  // The program's own path as Explorer gives it, and each name.
+  std::string line = "\"" + fullPath("tarvenik2trk.exe") + "\"";
+  fs::copy_file(kProgram, work() / "tarvenik2trk.exe");
+  for (std::string name : dropped) {
+    std::replace(name.begin(), name.end(), '/', '\\');
+    const std::string path = fullPath(name);
+    line += path.find(' ') == std::string::npos ? " " + path
+                                                 : " \"" + path + "\"";
+  }
+  writeFile(dir() / "command-line", line);
+  const std::string command =
+      "cd " + quoted(work().string()) + " && " + kLauncher + " " +
+      quoted(starter) + " " + quoted((dir() / "command-line").string()) +
+      " < /dev/null";
+  EXPECT_EQ(runCommand(command), 0) << line;
+  EXPECT_EQ(output(), "");
+  const std::string converted = track("a(1)", "T  N1   E2\r\n");
+  EXPECT_EQ(files()["R&D,x;y=z^%PATH%!(1).hMOR0000.trk"], converted);
+  EXPECT_EQ(files()["a b/DK (2).hMOR0000.trk"], converted);
+  EXPECT_EQ(files()["folder/DK3.hMOR0000.trk"], converted);
+}
+
+// Each block file is closed before the next is created: a source of 40
+// of them converts with 16 file descriptors.
+TEST_F(EndToEndTest, ConvertsManyBlockFilesWithFewFileDescriptors) {
+  if (!kLauncher.empty()) GTEST_SKIP() << "limits the native program";
+  std::string source = header() + "Label=a\n";
+  for (int i = 0; i < 39001; ++i) source += "Data=1,2\n";
+  put("DK.txt", source);
+  ASSERT_EQ(run("DK.txt", "ulimit -n 16 && "), 0);
+  EXPECT_EQ(output(), kBannerAndPrompt);
+  std::map<std::string, std::string> got = files();
+  EXPECT_EQ(got.size(), 41u);
+  EXPECT_EQ(got["DK.hMOR0039.trk"], track("a(1)", "T  N1   E2\r\n"));
+}
+
+// Block files that an earlier, longer conversion of the source left past
+// the last one this run wrote stay, with a warning naming the first.
+TEST_F(EndToEndTest, WarnsOfBlockFilesLeftByALongerEarlierRun) {
+  std::string longer = header() + "Label=a\n";
+  for (int i = 0; i < 1500; ++i) longer += "Data=1,2\n";
+  put("DK.txt", longer);
+  ASSERT_EQ(run("DK.txt"), 0);
+  const std::string second = files()["DK.hMOR0001.trk"];
+  put("DK.txt", header() + "Label=b\nData=3,4\n");
+  ASSERT_EQ(run("DK.txt"), 0);
+  EXPECT_EQ(output(), kBannerAndPrompt + message(kRemains, "DK.hMOR0001.trk"));
+  EXPECT_EQ(files()["DK.hMOR0000.trk"], track("b(1)", "T  N3   E4\r\n"));
+  EXPECT_EQ(files()["DK.hMOR0001.trk"], second);
+  // Named on the command line, the same.
+  EXPECT_EQ(runWith({"DK.txt"}), 0);
+  EXPECT_EQ(output(), message(kRemains, "DK.hMOR0001.trk"));
+}
+
+// At a terminal the texts are shown in its own characters: UTF-8 for a
+// UTF-8 locale, also one that is named but not installed; the Shift_JIS
+// bytes themselves for the C locale. The typed name is shown as typed.
+TEST_F(EndToEndTest, ShowsItsTextsInTheTerminalsCharacters) {
+  if (!kLauncher.empty()) GTEST_SKIP() << "the POSIX terminal";
+  const std::string bannerUtf8 =
+      "tarvenik\xE3\x81\xA7\xE4\xBD\x9C\xE6\x88\x90\xE3\x81\x97\xE3\x81\x9F"
+      "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\x8B\xE3\x82"
+      "\x89trk\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\xE3\x82\x92\xE4\xBD\x9C"
+      "\xE6\x88\x90\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x99\r\nInput file >>";
+  const std::string cannotOpenUtf8 =  // ファイルが開けません(
+      "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\x8C\xE9\x96"
+      "\x8B\xE3\x81\x91\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93(";
+  const std::string name = "\xE3\x81\xAA\xE3\x81\x97.txt";  // なし.txt
+  struct Case {
+    std::vector<std::string> environment;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{"LC_ALL=C.UTF-8"}, bannerUtf8 + message(cannotOpenUtf8, name)},
+      {{"LC_ALL=", "LC_CTYPE=", "LANG=ja_JP.UTF-8", "LOCPATH=/nonexistent"},
+       bannerUtf8 + message(cannotOpenUtf8, name)},
+      {{"LC_ALL=C"}, kBannerAndPrompt + message(kCannotOpen, name)},
+  };
+  for (const Case& c : cases) {
+    const std::string what = testing::PrintToString(c.environment);
+    int terminal = -1;
+    termios raw{};
+    cfmakeraw(&raw);  // the bytes as they are, no line ends added
+    const pid_t child = forkpty(&terminal, nullptr, &raw, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (const std::string& setting : c.environment) {
+        putenv(const_cast<char*>(setting.c_str()));
+      }
+      if (chdir(work().c_str()) != 0) _exit(126);
+      execl(kProgram.c_str(), kProgram.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::string shown;
+    // Reads what the terminal shows until `expected` is there, or for at
+    // most 20 seconds.
+    auto readUntil = [&](const std::string& expected) {
+      const auto deadline =
+          std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (shown.find(expected) == std::string::npos &&
+             std::chrono::steady_clock::now() < deadline) {
+        pollfd readable{terminal, POLLIN, 0};
+        if (poll(&readable, 1, 100) <= 0) continue;
+        char bytes[256];
+        const ssize_t n = read(terminal, bytes, sizeof bytes);
+        if (n <= 0) break;
+        shown.append(bytes, static_cast<std::size_t>(n));
+      }
+    };
+    readUntil("Input file >>");
+    const std::string typed = name + "\n";
+    EXPECT_EQ(write(terminal, typed.data(), typed.size()),
+              static_cast<ssize_t>(typed.size()));
+    readUntil(")\r\n");
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << what;
+    EXPECT_EQ(shown, c.shown) << what;
+  }
 }
 
 }  // namespace

@@ -50,17 +50,19 @@ for run in ja_JP.UTF-8:932 en_US.UTF-8:1252; do
   done
 done
 
-# wine keeps the code page's names on this side in UTF-8.
+# wine keeps the code page's names on this side in UTF-8. The starter
+# gives the program the command line that Explorer gives it for a drop.
 export TARVENIK2TRK_TEST_PROGRAM=$exe TARVENIK2TRK_TEST_DISK_NAMES=utf-8
+export TARVENIK2TRK_TEST_STARTER=$PWD/build-windows/start_with_command_line.exe
 echo "== end-to-end tests under wine, code page 932"
 TARVENIK2TRK_TEST_CODE_PAGE=932 \
 TARVENIK2TRK_TEST_LAUNCHER="env LOCPATH=$locales LC_ALL=ja_JP.UTF-8 $wine" \
   ./build/tarvenik2trk_end_to_end_tests --gtest_brief=1
-echo "== path rules under wine, code page 1252"
+echo "== path rules and names under wine, code page 1252"
 TARVENIK2TRK_TEST_CODE_PAGE=1252 \
 TARVENIK2TRK_TEST_LAUNCHER="env LOCPATH=$locales LC_ALL=en_US.UTF-8 $wine" \
   ./build/tarvenik2trk_end_to_end_tests --gtest_brief=1 \
-  --gtest_filter='*PathRules*:*ConvertsTheBundledSample*:*CannotBeOpened*'
+  --gtest_filter='*PathRules*:*ConvertsTheBundledSample*:*CannotBeOpened*:*CommandLine*:*Folder*:*Failure*:*CodePageCannotHold*:*Patterns*:*Conventions*:*Dropped*'
 # hi_IN has no code page of its own: wine gives it UTF-8 (65001).
 echo "== plain cases under wine, code page 65001"
 TARVENIK2TRK_TEST_CODE_PAGE=65001 \
