@@ -3,8 +3,9 @@
 # reads the screen: the Linux program at a UTF-8 terminal with a Japanese
 # locale and at one with the C locale, the Windows program at wine's
 # console on a Japanese system (code page 932), an English one (1252) and
-# one whose code page is UTF-8 (65001), in a window of its own and in one
-# it shares with cmd.
+# one whose code page is UTF-8 (65001), in a window of its own (which says
+# how each source ended and waits for Enter), in one it shares with cmd
+# and with pipes (which do neither), with the name typed and given.
 #   bash test/console_test.sh LINUX_COMMAND WINDOWS_PROGRAM LOCALE_DIR
 # Wine must be set up (WINEPREFIX); LOCALE_DIR holds ja_JP.UTF-8,
 # en_US.UTF-8 and hi_IN.UTF-8. The Linux command is run as given.
@@ -76,7 +77,7 @@ check "Linux, ja_JP.UTF-8: exit status 1, no waiting" shows "exit status 1"
 rm "$work/linux/地図/DK0001.hMOR0000.trk"
 start_and_type "$work/linux" "env LC_ALL=C $linux" '地図/DK0001.txt'
 shows "exit status" || true
-sjis_banner=$(printf 'tarvenik\x82\xC5\x8D\xEC\x90\xAC\x82\xB5\x82\xBD\x83t\x83@\x83\x43\x83\x8B\x82\xA9\x82\xE7trk\x83\x66\x81[\x83^\x82\xF0\x8D\xEC\x90\xAC\x82\xB5\x82\xDC\x82\xB7')
+sjis_banner=$(printf '%s' "$banner" | iconv -f UTF-8 -t CP932)
 check "Linux, C locale: the banner's Shift_JIS bytes" \
   env LC_ALL=C grep -qF "$sjis_banner" "$work/sent"
 check "Linux, C locale: converted" shows "exit status 0"
@@ -88,22 +89,37 @@ check "Linux, C locale: track file" \
 mkdir -p "$work/win/地図 データ"
 cp "$repo/examples/DK0001.txt" "$work/win/地図 データ/"
 cp "$repo/examples/DK0001.txt" "$work/win/a＼DK0001.txt"
+cp "$repo/examples/DK0001.txt" "$work/win/"
 cp "$windows" "$work/win/"
+
+# Checks, as WHAT, that a window of the program's own asks for Enter and
+# waits for it, and after Enter ends with exit status STATUS.
+checks_wait() {  # checks_wait WHAT STATUS
+  check "$1: asks for Enter" shows "$press_enter"
+  check "$1: waits" lacks "exit status"
+  tmux send-keys -t "$session" Enter
+  check "$1: exit status $2 after Enter" shows "exit status $2"
+}
 
 # A Japanese system: the banner reads as Japanese, the prompt stands before
 # anything is typed, a pasted path in quotes with a blank converts, and a
-# fullwidth ＼ is a character of the code page, no folder separator.
+# fullwidth ＼ is a character of the code page, no folder separator. In a
+# window of its own (as after a double click) each run says what it made
+# and waits for Enter, a clean one too.
 run_ja="env LOCPATH=$locales LC_ALL=ja_JP.UTF-8 $wine"
 start "$work/win" "$run_ja $windows"
 checks_prompt "wine, code page 932"
 tmux send-keys -t "$session" '"地図 データ\DK0001.txt"' Enter
-check "wine, code page 932: converted, no waiting" shows "exit status 0"
-check "wine, code page 932: no request for Enter" lacks "$press_enter"
+check "wine, code page 932: says what it made" \
+  shows "変換しました(地図 データ\DK0001.txt): DK0001.hMOR0000.trk、4トラック"
+checks_wait "wine, code page 932, converted" 0
 check "wine, code page 932: track file" \
   cmp "$work/win/地図 データ/DK0001.hMOR0000.trk" "$expected"
 
 start_and_type "$work/win" "$run_ja $windows" 'a＼DK0001.txt'
-check "wine, code page 932: ＼ in a name" shows "exit status 0"
+check "wine, code page 932: ＼ in a name" \
+  shows "変換しました(a＼DK0001.txt): a＼DK0001.hMOR0000.trk、4トラック"
+checks_wait "wine, code page 932, ＼ in a name" 0
 check "wine, code page 932: its track file" \
   cmp "$work/win/a＼DK0001.hMOR0000.trk" "$expected"
 
@@ -111,16 +127,34 @@ check "wine, code page 932: its track file" \
 # ahead with the name does not count), then ends with the status.
 start_and_type "$work/win" "$run_ja $windows" 'なし.txt' Enter
 check "wine, own console: message in Japanese" shows "ファイルが開けません(なし.txt)"
-check "wine, own console: asks for Enter" shows "$press_enter"
-check "wine, own console: waits" lacks "exit status"
-tmux send-keys -t "$session" Enter
-check "wine, own console: exit status 1 after Enter" shows "exit status 1"
+checks_wait "wine, own console, a message" 1
 
-# Started by cmd, the console is shared: no waiting.
+# Names given to it, as a drop gives them: each source says how it ended,
+# then the window waits.
+rm "$work/win/地図 データ/DK0001.hMOR0000.trk"
+start "$work/win" "$run_ja $windows '地図 データ\DK0001.txt' なし.txt"
+check "wine, names given: what the first made" \
+  shows "変換しました(地図 データ\DK0001.txt): DK0001.hMOR0000.trk、4トラック"
+check "wine, names given: the second failed" shows "ファイルが開けません(なし.txt)"
+checks_wait "wine, names given" 1
+check "wine, names given: track file" \
+  cmp "$work/win/地図 データ/DK0001.hMOR0000.trk" "$expected"
+
+# Started by cmd, the console is shared: no summary and no waiting; the
+# same with pipes.
 start_and_type "$work/win" "$run_ja cmd /c tarvenik2trk.exe" 'なし.txt'
 check "wine, console shared with cmd: message" shows "ファイルが開けません(なし.txt)"
 check "wine, console shared with cmd: exit status 1 at once" shows "exit status 1"
 check "wine, console shared with cmd: no request for Enter" lacks "$press_enter"
+start "$work/win" "$run_ja cmd /c tarvenik2trk.exe DK0001.txt"
+check "wine, names, console shared with cmd: exit status 0 at once" shows "exit status 0"
+check "wine, names, console shared with cmd: silent" lacks "変換しました"
+start "$work/win" "$run_ja $windows DK0001.txt | cat"
+check "wine, names, output into a pipe: ends at once" shows "exit status 0"
+check "wine, names, output into a pipe: silent" lacks "変換しました"
+start "$work/win" "echo DK0001.txt | $run_ja $windows"
+check "wine, name piped in: ends at once" shows "exit status 0"
+check "wine, name piped in: no request for Enter" lacks "$press_enter"
 
 # An English system (code page 1252, console 437): the texts read as
 # Japanese; a name typed there names the file in the system's code page
@@ -134,7 +168,8 @@ run_en="env LOCPATH=$locales LC_ALL=en_US.UTF-8 $wine $windows"
 start "$work/win" "$run_en"
 check "wine, code page 1252: banner in Japanese" shows "$banner"
 tmux send-keys -t "$session" 'Café\DK0001.txt' Enter
-check "wine, code page 1252: converted" shows "exit status 0"
+check "wine, code page 1252: converted" shows "変換しました(Café\DK0001.txt)"
+checks_wait "wine, code page 1252, converted" 0
 check "wine, code page 1252: track file" \
   cmp "$work/win/Café/DK0001.hMOR0000.trk" "$expected"
 
@@ -160,7 +195,8 @@ cp "$repo/examples/DK0001.txt" "$work/win/Łódź/"
 start "$work/win" "env LOCPATH=$locales LC_ALL=hi_IN.UTF-8 $wine $windows"
 check "wine, code page 65001: banner in Japanese" shows "$banner"
 tmux send-keys -t "$session" 'Łódź\DK0001.txt' Enter
-check "wine, code page 65001: converted" shows "exit status 0"
+check "wine, code page 65001: converted" shows "変換しました(Łódź\DK0001.txt)"
+checks_wait "wine, code page 65001, converted" 0
 check "wine, code page 65001: track file" \
   cmp "$work/win/Łódź/DK0001.hMOR0000.trk" "$expected"
 
