@@ -10,12 +10,14 @@
 struct [[nodiscard]] Status {
   enum Code {
     kOk,
-    kCannotOpen,    // the source is missing or not a readable regular file
+    kCannotOpen,    // the source is missing or not a readable regular file,
+                    // or a folder named cannot be read
     kCannotRead,    // reading the open source failed
     kCannotCreate,  // a track file could not be created
     kCannotWrite,   // writing or closing a track file failed
     kIsSource,      // a track file to be created is the source itself
-    kOutOfMemory,   // the machine had no memory left for the source's lines
+    kOutOfMemory,   // no memory was left for a line of the source, or for
+                    // the typed name
   };
 
   Code code = kOk;
