@@ -1051,8 +1051,9 @@ TEST_F(EndToEndTest, WarnsOfBlockFilesLeftByALongerEarlierRun) {
 }
 
 // At a terminal the texts are shown in its own characters: UTF-8 for a
-// UTF-8 locale, also one that is named but not installed; the Shift_JIS
-// bytes themselves for the C locale. The typed name is shown as typed.
+// UTF-8 locale, also one that is named but not installed (as ja_JP.UTF-8
+// often is on servers and in containers); the Shift_JIS bytes themselves
+// for the C locale. The typed name is shown as typed.
 TEST_F(EndToEndTest, ShowsItsTextsInTheTerminalsCharacters) {
   if (!kLauncher.empty()) GTEST_SKIP() << "the POSIX terminal";
   const std::string bannerUtf8 =
@@ -1070,7 +1071,10 @@ TEST_F(EndToEndTest, ShowsItsTextsInTheTerminalsCharacters) {
   };
   const Case cases[] = {
       {{"LC_ALL=C.UTF-8"}, bannerUtf8 + message(cannotOpenUtf8, name)},
-      {{"LC_ALL=", "LC_CTYPE=", "LANG=ja_JP.UTF-8", "LOCPATH=/nonexistent"},
+      // A locale installed nowhere. (LOCPATH would do as well, but the C
+      // library's newlocale leaks a little memory with it, which
+      // LeakSanitizer reports.)
+      {{"LC_ALL=", "LC_CTYPE=", "LANG=xx_XX.UTF-8"},
        bannerUtf8 + message(cannotOpenUtf8, name)},
       {{"LC_ALL=C"}, kBannerAndPrompt + message(kCannotOpen, name)},
   };
@@ -1109,10 +1113,11 @@ TEST_F(EndToEndTest, ShowsItsTextsInTheTerminalsCharacters) {
     const std::string typed = name + "\n";
     EXPECT_EQ(write(terminal, typed.data(), typed.size()),
               static_cast<ssize_t>(typed.size()));
-    readUntil(")\r\n");
-    close(terminal);
+    // Up to the end: the terminal closes when the program has ended.
+    readUntil("(the end)");
     int status = 0;
     waitpid(child, &status, 0);
+    close(terminal);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << what;
     EXPECT_EQ(shown, c.shown) << what;
   }
