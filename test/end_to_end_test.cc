@@ -1110,9 +1110,11 @@ TEST_F(EndToEndTest, ShowsItsTextsInTheTerminalsCharacters) {
     EXPECT_EQ(write(terminal, typed.data(), typed.size()),
               static_cast<ssize_t>(typed.size()));
     readUntil(")\r\n");
-    close(terminal);
+    // The terminal stays open until the program has ended: closing it first
+    // would hang the program up before its exit.
     int status = 0;
     waitpid(child, &status, 0);
+    close(terminal);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << what;
     EXPECT_EQ(shown, c.shown) << what;
   }
