@@ -30,6 +30,7 @@ struct RunResult {
   std::string output;
   std::vector<std::string> writes;  // the console texts, one per write
   int waits;                        // the waits for Enter
+  std::vector<std::string> names;   // the parts written as names
   std::map<std::string, std::string> files;
 };
 
@@ -58,6 +59,7 @@ RunResult run(const Start& start) {
   result.output = console.output;
   result.writes = console.writes;
   result.waits = console.waits;
+  result.names = console.names;
   result.files = disk.files;
   return result;
 }
@@ -430,6 +432,36 @@ TEST(ConversionDriverTest, AWindowOfItsOwnSaysHowEachSourceEnded) {
       EXPECT_EQ(text.find(kConverted), std::string::npos) << c.what;
       EXPECT_NE(text, kPressEnter) << c.what;
     }
+  }
+}
+
+// Every file name in a text is written as a name, in the system's code
+// page, which a console shows as such, never as the tool's own Shift_JIS
+// words.
+TEST(ConversionDriverTest, WritesFileNamesAsNames) {
+  const std::string lone = header() + "Label=a\nData=1,2,3\n";
+  const std::map<std::string, std::string> files = {
+      {"DK1.txt", lone},
+      {"DK2.txt", kOneTrack},
+      {"DK2.hMOR0001.trk", "old"}};
+  struct Case {
+    const char* what;
+    Start start;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"failure", {.typed = "none.txt"}, {"none.txt"}},
+      {"lone latitude, named",
+       {.commandLine = naming({"DK1.txt"})},
+       {"DK1.txt"}},
+      {"earlier block file", {.typed = "DK2.txt"}, {"DK2.hMOR0001.trk"}},
+      {"summary",
+       {.commandLine = naming({"DK1.txt"}), .ownWindow = true},
+       {"DK1.txt", "DK1.txt", "DK1.hMOR0000.trk"}},
+  };
+  for (Case c : cases) {
+    c.start.files = files;
+    EXPECT_EQ(run(c.start).names, c.names) << c.what;
   }
 }
 

@@ -1063,7 +1063,8 @@ TEST_F(EndToEndTest, ShowsItsTextsInTheTerminalsCharacters) {
   const std::string cannotOpenUtf8 =  // ファイルが開けません(
       "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\x8C\xE9\x96"
       "\x8B\xE3\x81\x91\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93(";
-  const std::string name = "\xE3\x81\xAA\xE3\x81\x97.txt";  // なし.txt
+  // 地図.txt, whose bytes would read as Shift_JIS too (as 蝨ｰ蝗ｳ.txt).
+  const std::string name = "\xE5\x9C\xB0\xE5\x9B\xB3.txt";
   struct Case {
     std::vector<std::string> environment;
     std::string shown;
