@@ -953,6 +953,18 @@ TEST_F(EndToEndTest, ExpandsPatternsOnWindowsOnly) {
       {"DK9.txt_old", source},
       {"DK1.hMOR0000.trk", track("a(1)", "T  N1   E2\r\n")}};
   EXPECT_EQ(files(), expected);
+  // A pattern matches in any case, gives its matches in name order, and
+  // after a drive letter alone stands for that drive's current folder.
+  clearWork();
+  // ("_" comes before the letters, as it does before a to z.)
+  for (const char* name : {"DKb.txt", "DKa.TXT", "DKC.txt", "DK_.txt"}) {
+    put(name, header() + "Label=a\nData=1,2,3\n");
+  }
+  EXPECT_EQ(runWith({"Z:dk?.txt"}), 0);
+  EXPECT_EQ(output(), "Z:DK_.txt: 27" + kLoneLatitude + "Z:DKa.TXT: 27" +
+                          kLoneLatitude + "Z:DKb.txt: 27" + kLoneLatitude +
+                          "Z:DKC.txt: 27" + kLoneLatitude);
+  EXPECT_EQ(files().size(), 8u);
 }
 
 // --help and --version write their texts and convert nothing; "--" ends
