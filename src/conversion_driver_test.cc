@@ -30,6 +30,7 @@ struct RunResult {
   std::string output;
   std::vector<std::string> writes;  // the console texts, one per write
   int waits;                        // the waits for Enter
+  std::vector<std::string> names;   // the parts written as names
   std::map<std::string, std::string> files;
 };
 
@@ -41,6 +42,7 @@ struct Start {
   std::map<std::string, std::string> files = {};
   std::vector<std::string> folders = {};
   int failOperation = 0;
+  bool outOfMemory = false;  // the failing operation finds no memory
   bool ownWindow = false;
 };
 
@@ -49,6 +51,7 @@ RunResult run(const Start& start) {
   disk.files = start.files;
   disk.directories = start.folders;
   disk.failOperation = start.failOperation;
+  disk.failByRunningOutOfMemory = start.outOfMemory;
   UnheldConsole console(start.typed, start.ownWindow);
   RunResult result;
   result.status =
@@ -56,6 +59,7 @@ RunResult run(const Start& start) {
   result.output = console.output;
   result.writes = console.writes;
   result.waits = console.waits;
+  result.names = console.names;
   result.files = disk.files;
   return result;
 }
@@ -260,13 +264,18 @@ TEST(ConversionDriverTest, ConvertsEachNameGiven) {
       {"f/b.TXT", kOneTrack},
       {"f/A.txt", kOneTrack},
       {"f/a.txt", kOneTrack},
+      {"f/C.txt", kOneTrack},
       {"f/c.txt.bak", kOneTrack},
+      {"f/c.txs", kOneTrack},
+      {"f/c_txt", kOneTrack},
       {"f/.txt", kOneTrack},
       {"f/sub.txt/DK.txt", kOneTrack},
       {"bad/DK3.txt", kOneTrack},
+      {"bad/DK4.txt", kOneTrack},
+      {"?f/DK.txt", kOneTrack},
   };
-  const std::vector<std::string> folders = {"f", "f/sub.txt", "bad",
-                                            "bad/DK3.hMOR0000.trk", "empty"};
+  const std::vector<std::string> folders = {
+      "f", "f/sub.txt", "bad", "bad/DK3.hMOR0000.trk", "empty", "?f"};
   struct Case {
     std::vector<std::string> names;
     int status;
@@ -278,11 +287,13 @@ TEST(ConversionDriverTest, ConvertsEachNameGiven) {
       {{"f"},
        0,
        "",
-       {"f/A.hMOR0000.trk", "f/a.hMOR0000.trk", "f/b.hMOR0000.trk"}},
+       {"f/A.hMOR0000.trk", "f/a.hMOR0000.trk", "f/b.hMOR0000.trk",
+        "f/C.hMOR0000.trk"}},
       {{"f/"},
        0,
        "",
-       {"f/A.hMOR0000.trk", "f/a.hMOR0000.trk", "f/b.hMOR0000.trk"}},
+       {"f/A.hMOR0000.trk", "f/a.hMOR0000.trk", "f/b.hMOR0000.trk",
+        "f/C.hMOR0000.trk"}},
       {{"empty"}, 0, "", {}},
       {{"DK1.txt", "none.txt", "DK2.txt"},
        1,
@@ -292,16 +303,18 @@ TEST(ConversionDriverTest, ConvertsEachNameGiven) {
        -1,
        message(kCannotCreate, "bad/DK3.hMOR0000.trk") +
            message(kCannotOpen, "none.txt"),
-       {"DK1.hMOR0000.trk"}},
+       {"bad/DK4.hMOR0000.trk", "DK1.hMOR0000.trk"}},
       {{"none.txt", "bad"},
        -1,
        message(kCannotOpen, "none.txt") +
            message(kCannotCreate, "bad/DK3.hMOR0000.trk"),
-       {}},
+       {"bad/DK4.hMOR0000.trk"}},
       {{"\001.txt", "DK1.txt"},
        1,
        message(kCannotOpen, "?.txt"),
        {"DK1.hMOR0000.trk"}},
+      // A name the code page cannot hold is no folder either.
+      {{"\001f"}, 1, message(kCannotOpen, "?f"), {}},
       {{""}, 1, message(kCannotOpen, ""), {}},
   };
   for (const Case& c : cases) {
@@ -324,6 +337,27 @@ TEST(ConversionDriverTest, ConvertsEachNameGiven) {
     for (const std::string& name : c.made) {
       EXPECT_EQ(disk.files[name], track("a(1)", "T  N1   E2\r\n")) << name;
     }
+  }
+}
+
+// A folder that cannot be listed is told as one that cannot be opened, or
+// as memory running out, and the run goes on with the next name.
+TEST(ConversionDriverTest, ReportsAFolderThatCannotBeListed) {
+  const std::map<std::string, std::string> files = {{"f/DK1.txt", kOneTrack},
+                                                    {"DK2.txt", kOneTrack}};
+  for (bool outOfMemory : {false, true}) {
+    // The first operation is the listing of the folder.
+    RunResult r = run({.commandLine = naming({"f", "DK2.txt"}),
+                       .files = files,
+                       .folders = {"f"},
+                       .failOperation = 1,
+                       .outOfMemory = outOfMemory});
+    EXPECT_EQ(r.status, 1) << outOfMemory;
+    EXPECT_EQ(r.output, message(outOfMemory ? kOutOfMemory : kCannotOpen, "f"))
+        << outOfMemory;
+    EXPECT_EQ(r.files.count("f/DK1.hMOR0000.trk"), 0u) << outOfMemory;
+    EXPECT_EQ(r.files["DK2.hMOR0000.trk"], track("a(1)", "T  N1   E2\r\n"))
+        << outOfMemory;
   }
 }
 
@@ -398,6 +432,36 @@ TEST(ConversionDriverTest, AWindowOfItsOwnSaysHowEachSourceEnded) {
       EXPECT_EQ(text.find(kConverted), std::string::npos) << c.what;
       EXPECT_NE(text, kPressEnter) << c.what;
     }
+  }
+}
+
+// Every file name in a text is written as a name, in the system's code
+// page, which a console shows as such, never as the tool's own Shift_JIS
+// words.
+TEST(ConversionDriverTest, WritesFileNamesAsNames) {
+  const std::string lone = header() + "Label=a\nData=1,2,3\n";
+  const std::map<std::string, std::string> files = {
+      {"DK1.txt", lone},
+      {"DK2.txt", kOneTrack},
+      {"DK2.hMOR0001.trk", "old"}};
+  struct Case {
+    const char* what;
+    Start start;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"failure", {.typed = "none.txt"}, {"none.txt"}},
+      {"lone latitude, named",
+       {.commandLine = naming({"DK1.txt"})},
+       {"DK1.txt"}},
+      {"earlier block file", {.typed = "DK2.txt"}, {"DK2.hMOR0001.trk"}},
+      {"summary",
+       {.commandLine = naming({"DK1.txt"}), .ownWindow = true},
+       {"DK1.txt", "DK1.txt", "DK1.hMOR0000.trk"}},
+  };
+  for (Case c : cases) {
+    c.start.files = files;
+    EXPECT_EQ(run(c.start).names, c.names) << c.what;
   }
 }
 

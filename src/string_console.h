@@ -36,11 +36,17 @@ class StringConsole : public Console {
   std::vector<std::string> writes;
   /// How many times waitForEnter() was called.
   int waits = 0;
+  /// Each part written as a name (shown in the system's code page, not
+  /// taken for the tool's own words), in order.
+  std::vector<std::string> names;
 
  protected:
   void show(std::span<const Part> parts) override {
     std::string text;
-    for (const Part& part : parts) text.append(part.bytes);
+    for (const Part& part : parts) {
+      text.append(part.bytes);
+      if (part.name) names.emplace_back(part.bytes);
+    }
     writeBytes(text);
   }
 

@@ -41,6 +41,13 @@ TEST(TerminalCharsetTest, ConvertsIntoTheTerminalsCharacterSet) {
                   "b"),
             "> a\x1B$BCO\x1B(Bb");
   EXPECT_EQ(shown("ISO-2022-JP", "\x92\x6E"), "> \x1B$BCO\x1B(B");
+  // Each text starts from the first state, also after one that stopped in
+  // another (地 and then a lead byte without its second byte).
+  TerminalCharset charset("ISO-2022-JP");
+  std::string out;
+  EXPECT_FALSE(charset.appendConverted("\x92\x6E\x82", &out));
+  EXPECT_TRUE(charset.appendConverted("a", &out));
+  EXPECT_EQ(out, "a");
 }
 
 TEST(TerminalCharsetTest, ConvertsATextLongerThanItsFirstGuess) {
@@ -49,6 +56,14 @@ TEST(TerminalCharsetTest, ConvertsATextLongerThanItsFirstGuess) {
   for (int i = 0; i < 5000; ++i) {
     text += "\x92\x6E";
     expected += "\xE5\x9C\xB0";
+  }
+  EXPECT_EQ(shown("UTF-8", text), expected);
+  // Each half-width ｱ grows from one byte to three.
+  text.clear();
+  expected = "> ";
+  for (int i = 0; i < 5000; ++i) {
+    text += "\xB1";
+    expected += "\xEF\xBD\xB1";
   }
   EXPECT_EQ(shown("UTF-8", text), expected);
 }
@@ -60,10 +75,13 @@ TEST(TerminalCharsetTest, LeavesTextsAsTheyAreWhereItCannotConvert) {
                                   "SJIS",
                                   "CP932",
                                   "WINDOWS-31J",
+                                  "ms_kanji",
                                   "ANSI_X3.4-1968",
                                   "ISO-8859-1",
                                   "NO-SUCH-CHARACTER-SET",
-                                  ""};
+                                  "",
+                                  // Look-alikes ("?") for what it lacks.
+                                  "ANSI_X3.4-1968//TRANSLIT"};
   for (const char* codeset : codesets) {
     EXPECT_EQ(shown(codeset, kCannotOpen), "as is") << codeset;
   }

@@ -953,6 +953,18 @@ TEST_F(EndToEndTest, ExpandsPatternsOnWindowsOnly) {
       {"DK9.txt_old", source},
       {"DK1.hMOR0000.trk", track("a(1)", "T  N1   E2\r\n")}};
   EXPECT_EQ(files(), expected);
+  // A pattern matches in any case, gives its matches in name order, and
+  // after a drive letter alone stands for that drive's current folder.
+  clearWork();
+  // ("_" comes before the letters, as it does before a to z.)
+  for (const char* name : {"DKb.txt", "DKa.TXT", "DKC.txt", "DK_.txt"}) {
+    put(name, header() + "Label=a\nData=1,2,3\n");
+  }
+  EXPECT_EQ(runWith({"Z:dk?.txt"}), 0);
+  EXPECT_EQ(output(), "Z:DK_.txt: 27" + kLoneLatitude + "Z:DKa.TXT: 27" +
+                          kLoneLatitude + "Z:DKb.txt: 27" + kLoneLatitude +
+                          "Z:DKC.txt: 27" + kLoneLatitude);
+  EXPECT_EQ(files().size(), 8u);
 }
 
 // --help and --version write their texts and convert nothing; "--" ends
@@ -1064,7 +1076,8 @@ TEST_F(EndToEndTest, ShowsItsTextsInTheTerminalsCharacters) {
   const std::string cannotOpenUtf8 =  // ファイルが開けません(
       "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\x8C\xE9\x96"
       "\x8B\xE3\x81\x91\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93(";
-  const std::string name = "\xE3\x81\xAA\xE3\x81\x97.txt";  // なし.txt
+  // 地図.txt, whose bytes would read as Shift_JIS too (as 蝨ｰ蝗ｳ.txt).
+  const std::string name = "\xE5\x9C\xB0\xE5\x9B\xB3.txt";
   struct Case {
     std::vector<std::string> environment;
     std::string shown;
@@ -1113,7 +1126,8 @@ TEST_F(EndToEndTest, ShowsItsTextsInTheTerminalsCharacters) {
     const std::string typed = name + "\n";
     EXPECT_EQ(write(terminal, typed.data(), typed.size()),
               static_cast<ssize_t>(typed.size()));
-    // Up to the end: the terminal closes when the program has ended.
+    // Up to the end: the terminal closes when the program has ended, and
+    // closing it first would hang the program up before its exit.
     readUntil("(the end)");
     int status = 0;
     waitpid(child, &status, 0);
