@@ -29,7 +29,7 @@ void appendAnsiCharacters(std::wstring_view keys, int unheld,
                           std::vector<int>* bytes);
 
 /// Returns `text` as a name in the ANSI code page; one that the code page
-/// cannot hold exactly is not held, and shows "?" for each such character.
+/// cannot hold exactly is not exact, and shows "?" for each such character.
 FileName ansiName(std::wstring_view text);
 
 /// Returns how many of the UTF-16 units at the start of `text` to write at

@@ -152,7 +152,7 @@ TEST(CodePageTest, MakesAnsiNames) {
     const FileName name = ansiName(c.text);
     const Expected& expected = codePage == 932 ? c.cp932 : c.cp1252;
     EXPECT_EQ(name.bytes, expected.bytes) << testing::PrintToString(c.text);
-    EXPECT_EQ(name.held, expected.held) << testing::PrintToString(c.text);
+    EXPECT_EQ(name.exact, expected.exact) << testing::PrintToString(c.text);
   }
 }
 

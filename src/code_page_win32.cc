@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "code_page.h"
+#include "console.h"
 
 bool appendFromCodePage(unsigned codePage, std::string_view bytes, bool strict,
                         std::wstring* wide) {
@@ -50,13 +51,13 @@ void appendAnsiCharacters(std::wstring_view keys, int unheld,
 }
 
 FileName ansiName(std::wstring_view text) {
-  constexpr int kUnheld = 256;
   std::vector<int> bytes;
-  appendAnsiCharacters(text, kUnheld, &bytes);
+  appendAnsiCharacters(text, Console::kUnheldCharacter, &bytes);
   FileName name;
   for (int c : bytes) {
-    if (c == kUnheld) name.held = false;
-    name.bytes.push_back(c == kUnheld ? '?' : static_cast<char>(c));
+    const bool unheld = c == Console::kUnheldCharacter;
+    if (unheld) name.exact = false;
+    name.bytes.push_back(unheld ? '?' : static_cast<char>(c));
   }
   return name;
 }

@@ -5,7 +5,6 @@
 #define TARVENIK2TRK_COMMAND_LINE_H_
 
 #include <algorithm>
-#include <cstddef>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -24,9 +23,8 @@ struct CommandLine {
 /// Returns what the program's arguments `argv` ask for. On POSIX each
 /// argument's bytes are a name. On Windows the names come from the
 /// program's own Unicode command line, each turned into the ANSI code page
-/// (not held where that cannot hold it exactly), and a name with "*" or "?"
-/// in its last part stands for the files and folders it matches, in name
-/// order (not held, and so refused, when it matches none).
+/// (not exact where that cannot hold it exactly). Patterns and folders are
+/// left as they stand: the list of sources expands them.
 CommandLine systemCommandLine(int argc, char** argv);
 
 /// Returns true when `argument` (of any character type) is `option`.
@@ -62,34 +60,6 @@ CommandLine::Request takeOptions(std::vector<String>* arguments,
   }
   *arguments = std::move(names);
   return request;
-}
-
-/// Returns true when `name` matches `pattern`, in which "*" stands for any
-/// run of characters and "?" for any one; `same(a, b)` tells whether two
-/// characters are the same.
-template <typename Char, typename Same>
-bool matchesPattern(std::basic_string_view<Char> pattern,
-                    std::basic_string_view<Char> name, Same same) {
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::size_t p = 0, n = 0;
-  std::size_t star = kNone, resume = 0;  // the last "*", and where its run ends
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == Char('*')) {
-      star = p++;
-      resume = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == Char('?') || same(pattern[p], name[n]))) {
-      ++p;
-      ++n;
-    } else if (star != kNone) {
-      p = star + 1;  // the last "*" takes one character more
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == Char('*')) ++p;
-  return p == pattern.size();
 }
 
 #endif  // TARVENIK2TRK_COMMAND_LINE_H_

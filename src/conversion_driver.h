@@ -1,4 +1,4 @@
-// ConversionDriver runs the tool from start to end: it converts the sources
+// ConversionDriver runs the tool from start to end: it lists the sources
 // named on the command line, or holds the dialogue (the banner, the prompt,
 // the typed source name), and for each source runs the one loop that pulls
 // lines from the SourceScanner and pushes tracks into the TrackFileSet. It
@@ -6,15 +6,16 @@
 #ifndef TARVENIK2TRK_CONVERSION_DRIVER_H_
 #define TARVENIK2TRK_CONVERSION_DRIVER_H_
 
+#include <map>
+#include <set>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "command_line.h"
 #include "console.h"
 #include "file_system.h"
+#include "name_rules.h"
+#include "source_list.h"
 #include "status.h"
-#include "typed_name.h"
 
 class ConversionDriver {
  public:
@@ -23,33 +24,40 @@ class ConversionDriver {
   ConversionDriver(Console& console, FileSystem& files, PathRules rules)
       : console_(console), files_(files), rules_(rules) {}
 
-  /// Does what `commandLine` asks: converts each of its names (a folder:
-  /// every .txt file directly in it), or, when it holds none, asks for one
-  /// name at the prompt; or writes the usage or the version. In a window
-  /// of its own it says how each source ended and waits for Enter before
-  /// the window closes. Returns the exit status: 0 when every source
-  /// converted; else -1 when a track file could not be created or written,
-  /// 1 for every failure with a source (memory for its lines included).
+  /// Does what `commandLine` asks: converts the sources its names stand
+  /// for (see SourceList), or, when it holds none, asks for one name at the
+  /// prompt; or writes the usage or the version. In a window of its own it
+  /// says how each source ended and waits for Enter before the window
+  /// closes. Returns the exit status: 0 when every source converted; else
+  /// -1 when a track file could not be created or written, 1 for every
+  /// other failure (a source, a name, memory, the usage not written).
   int run(const CommandLine& commandLine);
 
  private:
+  /// Where the names came from: typed at the prompt, or given on the
+  /// command line, where several sources share one output.
+  enum class Origin { kTyped, kGiven };
+
   /// Writes the banner and the prompt, reads the name and converts the
   /// source; returns the exit status.
   int dialogue();
 
-  /// Converts each of `names` in turn; returns the exit status.
-  int convertEach(const std::vector<FileName>& names);
-
-  /// Converts every .txt file directly in `folder`, in name order; returns
+  /// Converts each source of `list`, or tells why there is none; returns
   /// the exit status.
-  int convertFolder(const std::string& folder);
+  int convertAll(const SourceList& list, Origin origin);
 
   /// Converts the source `name`; returns the exit status.
-  int convert(const FileName& name);
+  int convert(const std::string& name, Origin origin,
+              const std::set<FileIdentity>& sources);
 
-  /// convert() for a name that is held; throws std::bad_alloc when memory
-  /// runs out.
-  int convertSource(const std::string& name);
+  /// convert() itself; throws std::bad_alloc when memory runs out.
+  int convertSource(const std::string& name, Origin origin,
+                    const std::set<FileIdentity>& sources);
+
+  /// Notes the first `blocks` block files of `stemPath` as written by the
+  /// source `name`.
+  void noteWritten(const std::string& stemPath, long long blocks,
+                   const std::string& name);
 
   /// Writes the message for `status` and returns its exit status.
   int fail(const Status& status);
@@ -57,7 +65,9 @@ class ConversionDriver {
   Console& console_;
   FileSystem& files_;
   const PathRules rules_;
-  bool named_ = false;  // the names came from the command line
+  /// The block files written so far in this run, with the source whose
+  /// tracks they hold.
+  std::map<FileIdentity, std::string> written_;
 };
 
 #endif  // TARVENIK2TRK_CONVERSION_DRIVER_H_

@@ -294,7 +294,7 @@ TEST(ConversionDriverTest, ConvertsEachNameGiven) {
        "",
        {"f/A.hMOR0000.trk", "f/a.hMOR0000.trk", "f/b.hMOR0000.trk",
         "f/C.hMOR0000.trk"}},
-      {{"empty"}, 0, "", {}},
+      {{"empty"}, 1, message(kNoSource, "empty"), {}},
       {{"DK1.txt", "none.txt", "DK2.txt"},
        1,
        message(kCannotOpen, "none.txt"),
@@ -340,6 +340,110 @@ TEST(ConversionDriverTest, ConvertsEachNameGiven) {
   }
 }
 
+// A run lists its sources before it converts any, and no source's output
+// replaces another source or another's output: a source whose block files
+// an earlier one of the run wrote is not converted, a block file that
+// would be a source of the run is not created, the same file given twice
+// converts once, and a file that did not exist before the run is no
+// source. What was refused is told, and the run ends with 1.
+TEST(ConversionDriverTest, NeverLetsOneSourceReplaceAnother) {
+  std::string big = header() + "Label=b\n";
+  for (int i = 0; i < 1500; ++i) big += "Data=3,4\n";
+  const std::string bigBlock0 = [] {
+    std::string block;
+    for (int i = 0; i < 1000; ++i) block += track("b(1)", "T  N3   E4\r\n");
+    return block;
+  }();
+  const std::string small = track("a(1)", "T  N1   E2\r\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    std::map<std::string, std::string> files;
+    int status;
+    std::string output;
+    std::map<std::string, std::string> after;  // files that must hold this
+    int creates;                               // block files created
+  };
+  const Case cases[] = {
+      {"one stem in a folder",
+       {"f"},
+       {{"f/DK.txt", big}, {"f/DK.v2.txt", kOneTrack}},
+       1,
+       sameTrackFiles("f/DK.v2.txt", "f/DK.txt"),
+       {{"f/DK.hMOR0000.trk", bigBlock0}},
+       2},
+      {"one stem in two cases",
+       {"f"},
+       {{"f/DK.txt", kOneTrack}, {"f/DK.TXT", big}},
+       1,
+       sameTrackFiles("f/DK.txt", "f/DK.TXT"),
+       {{"f/DK.hMOR0000.trk", bigBlock0}},
+       2},
+      {"a block file given as a source",
+       {"DK.txt", "DK.hMOR0001.trk"},
+       {{"DK.txt", big}, {"DK.hMOR0001.trk", "given"}},
+       1,
+       message(kIsSource, "DK.hMOR0001.trk") +
+           sameTrackFiles("DK.hMOR0001.trk", "DK.txt"),
+       {{"DK.hMOR0000.trk", bigBlock0}, {"DK.hMOR0001.trk", "given"}},
+       1},
+      {"the first block file given as a source",
+       {"DK.txt", "DK.hMOR0000.trk"},
+       {{"DK.txt", kOneTrack}, {"DK.hMOR0000.trk", "given"}},
+       1,
+       message(kIsSource, "DK.hMOR0000.trk") +
+           message(kIsSource, "DK.hMOR0000.trk"),
+       {{"DK.hMOR0000.trk", "given"}},
+       0},
+      {"a block file made by the run",
+       {"DK.txt", "DK.hMOR0000.trk"},
+       {{"DK.txt", kOneTrack}},
+       1,
+       message(kCannotOpen, "DK.hMOR0000.trk"),
+       {{"DK.hMOR0000.trk", small}},
+       1},
+      {"the same source twice",
+       {"DK.txt", "link.txt", "DK.txt"},
+       {{"DK.txt", kOneTrack}},
+       0,
+       "",
+       {{"DK.hMOR0000.trk", small}},
+       1},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem disk;
+    disk.files = c.files;
+    disk.directories = {"f"};
+    disk.links["link.txt"] = "DK.txt";
+    StringConsole console("");
+    EXPECT_EQ(ConversionDriver(console, disk, PathRules{}).run(naming(c.names)),
+              c.status)
+        << c.what;
+    EXPECT_EQ(console.output, c.output) << c.what;
+    for (const auto& [name, content] : c.after) {
+      EXPECT_EQ(disk.files[name], content) << c.what << ": " << name;
+    }
+    int creates = 0;
+    for (const std::string& op : disk.operations) {
+      creates += op.rfind("create ", 0) == 0;
+    }
+    EXPECT_EQ(creates, c.creates) << c.what;
+  }
+}
+
+// The warning about block files of an earlier run never names one that
+// this run wrote (here through a link, another name of a file written).
+TEST(ConversionDriverTest, WarnsOnlyOfBlockFilesThatTheRunDidNotWrite) {
+  MemoryFileSystem disk;
+  disk.files = {{"A.txt", kOneTrack}, {"B.txt", kOneTrack}};
+  disk.links["A.hMOR0001.trk"] = "B.hMOR0000.trk";
+  StringConsole console("");
+  EXPECT_EQ(ConversionDriver(console, disk, PathRules{})
+                .run(naming({"B.txt", "A.txt"})),
+            0);
+  EXPECT_EQ(console.output, "");
+}
+
 // A folder that cannot be listed is told as one that cannot be opened, or
 // as memory running out, and the run goes on with the next name.
 TEST(ConversionDriverTest, ReportsAFolderThatCannotBeListed) {
@@ -361,6 +465,8 @@ TEST(ConversionDriverTest, ReportsAFolderThatCannotBeListed) {
   }
 }
 
+// The usage and the version, whole, with the lines of the system's text
+// files; nothing is converted.
 TEST(ConversionDriverTest, WritesTheUsageOrTheVersion) {
   for (CommandLine::Request request :
        {CommandLine::kUsage, CommandLine::kVersion}) {
@@ -370,12 +476,16 @@ TEST(ConversionDriverTest, WritesTheUsageOrTheVersion) {
                        .commandLine = commandLine,
                        .files = {{"DK1.txt", kOneTrack}}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.writes.size(), 1u);
-    EXPECT_EQ(r.output.rfind(request == CommandLine::kUsage
-                                 ? "Usage: tarvenik2trk [name...]\r\n"
-                                 : "tarvenik2trk " TARVENIK2TRK_VERSION "\r\n",
-                             0),
-              0u);
+#ifdef _WIN32
+    const std::string lineEnd = "\r\n";
+#else
+    const std::string lineEnd = "\n";
+#endif
+    EXPECT_EQ(r.writes, std::vector<std::string>{
+                            request == CommandLine::kUsage
+                                ? usage(lineEnd)
+                                : "tarvenik2trk " TARVENIK2TRK_VERSION + lineEnd})
+        << request;
     EXPECT_EQ(r.files.size(), 1u);  // nothing converted
   }
 }

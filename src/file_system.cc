@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "name_rules.h"
 #include "system_names.h"
 
 namespace {
@@ -79,19 +80,8 @@ class DiskFileSystem final : public FileSystem {
     return std::make_unique<StdioWritableFile>(file);
   }
 
-  bool sameFile(const std::string& a, const std::string& b) override {
-    const fs::path first = systemPath(a);
-    const fs::path second = systemPath(b);
-    if (first.empty() || second.empty()) return false;
-    std::error_code ec;
-    bool same = fs::equivalent(first, second, ec);
-    return !ec && same;
-  }
-
-  bool exists(const std::string& path) override {
-    const fs::path system = systemPath(path);
-    std::error_code ec;
-    return !system.empty() && fs::exists(fs::symlink_status(system, ec));
+  bool identify(const std::string& path, FileIdentity* identity) override {
+    return systemIdentity(systemPath(path), identity);
   }
 
   bool isFolder(const std::string& path) override {
@@ -115,15 +105,17 @@ class DiskFileSystem final : public FileSystem {
     }
     return !ec;
   }
+
+  bool listMatches(const std::string& pattern,
+                   std::vector<FileName>* names) override {
+    return systemMatches(pattern, names);
+  }
 };
 
 }  // namespace
 
 bool inNameOrder(const FileName& a, const FileName& b) {
-  auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a')
-                                : static_cast<unsigned char>(c);
-  };
+  auto lower = [](char c) { return static_cast<unsigned char>(asciiLower(c)); };
   const auto mismatch =
       std::mismatch(a.bytes.begin(), a.bytes.end(), b.bytes.begin(),
                     b.bytes.end(), [&](char x, char y) {

@@ -5,7 +5,9 @@
 #ifndef TARVENIK2TRK_FILE_SYSTEM_H_
 #define TARVENIK2TRK_FILE_SYSTEM_H_
 
+#include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,10 +15,19 @@
 /// A file's name as the tool holds it: bytes in the system's code page,
 /// used exactly as they are. A name given in characters that the code page
 /// cannot hold exactly is refused, never turned into a look-alike: it is
-/// not `held`, and its bytes show "?" for each such character.
+/// not `exact`, and its bytes show "?" for each such character.
 struct FileName {
   std::string bytes;
-  bool held = true;
+  bool exact = true;  // the bytes are the name as it was given
+};
+
+/// What makes a file the one it is, whatever name it goes by: two names of
+/// one file (through links, in another case where the system ignores case,
+/// with "./" before it) have the same identity.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  auto operator<=>(const FileIdentity&) const = default;
 };
 
 /// Returns true when `a` comes before `b` in name order: byte by byte,
@@ -57,12 +68,11 @@ class FileSystem {
   /// Creates `path` empty, replacing any file of that name, in binary;
   /// returns null when it cannot be created.
   virtual std::unique_ptr<WritableFile> create(const std::string& path) = 0;
-  /// Returns true when `a` and `b` both exist and are the same file (through
-  /// links too); false when they differ or either cannot be examined.
-  virtual bool sameFile(const std::string& a, const std::string& b) = 0;
-  /// Returns true when something of the name `path` exists (a file, a
-  /// folder, a link).
-  virtual bool exists(const std::string& path) = 0;
+  /// Sets `identity` to that of the file or folder `path` (through links);
+  /// returns false when nothing of that name exists or it cannot be
+  /// examined.
+  [[nodiscard]] virtual bool identify(const std::string& path,
+                                      FileIdentity* identity) = 0;
   /// Returns true when `path` is a folder (through links too).
   virtual bool isFolder(const std::string& path) = 0;
   /// Sets `names` to the names of the regular files directly in folder
@@ -70,6 +80,13 @@ class FileSystem {
   /// when the folder cannot be read.
   virtual bool listFiles(const std::string& folder,
                          std::vector<FileName>* names) = 0;
+  /// Sets `names` to the files and folders that the last part of `pattern`
+  /// matches, as Windows matches ("*" any run of characters, "?" any one,
+  /// case ignored), each after the folder part of `pattern` as it stands,
+  /// in no particular order. Returns false when the system expands no
+  /// patterns (POSIX leaves that to the shell).
+  virtual bool listMatches(const std::string& pattern,
+                           std::vector<FileName>* names) = 0;
 };
 
 /// Returns the machine's own file system. File names are used as the bytes

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string_view>
+
+#include "name_pattern.h"
+#include "name_rules.h"
 
 namespace {
 
@@ -57,9 +61,16 @@ bool MemoryFileSystem::perform(const char* operation, const std::string& path) {
   return !fails;
 }
 
+std::string MemoryFileSystem::separated(const std::string& path) const {
+  std::string name = path;
+  if (backslashSeparates) std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
 std::string MemoryFileSystem::resolve(const std::string& path) const {
-  auto link = links.find(path);
-  return link == links.end() ? path : link->second;
+  const std::string name = separated(path);
+  auto link = links.find(name);
+  return link == links.end() ? name : link->second;
 }
 
 std::unique_ptr<ReadableFile> MemoryFileSystem::openForReading(
@@ -79,35 +90,61 @@ std::unique_ptr<WritableFile> MemoryFileSystem::create(
   return std::make_unique<MemoryWritableFile>(*this, target);
 }
 
-bool MemoryFileSystem::sameFile(const std::string& a, const std::string& b) {
-  std::string ra = resolve(a);
-  return ra == resolve(b) && files.count(ra) != 0;
+bool MemoryFileSystem::identify(const std::string& path,
+                                FileIdentity* identity) {
+  const std::string target = isFolder(path) ? folderName(path) : resolve(path);
+  if (!isFolder(path) && files.count(target) == 0) return false;
+  auto [entry, added] = identities_.emplace(target, identities_.size() + 1);
+  *identity = {0, entry->second};
+  return true;
 }
 
-bool MemoryFileSystem::exists(const std::string& path) {
-  return files.count(resolve(path)) != 0 || isFolder(path);
+std::string MemoryFileSystem::folderName(const std::string& path) const {
+  std::string name = separated(path);
+  if (name.size() > 1 && name.back() == '/') name.pop_back();
+  return name;
 }
 
 bool MemoryFileSystem::isFolder(const std::string& path) {
-  // "f/" is folder "f", as on a disk.
-  const std::string folder =
-      path.size() > 1 && path.back() == '/' ? path.substr(0, path.size() - 1)
-                                            : path;
-  return std::find(directories.begin(), directories.end(), folder) !=
-         directories.end();
+  return std::find(directories.begin(), directories.end(),
+                   folderName(path)) != directories.end();
 }
 
 bool MemoryFileSystem::listFiles(const std::string& folder,
                                  std::vector<FileName>* names) {
   names->clear();
   if (!perform("list", folder) || !isFolder(folder)) return false;
-  const std::string prefix =
-      folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  const std::string base = folderName(folder);
+  const std::string prefix = base.empty() ? base : base + "/";
   for (const auto& [name, content] : files) {
     if (name.compare(0, prefix.size(), prefix) == 0 &&
         name.find('/', prefix.size()) == std::string::npos) {
       names->push_back({name.substr(prefix.size()), true});
     }
   }
+  return true;
+}
+
+bool MemoryFileSystem::listMatches(const std::string& pattern,
+                                   std::vector<FileName>* names) {
+  names->clear();
+  const std::size_t slash = pattern.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
+  const std::string_view last = std::string_view(pattern).substr(folder.size());
+  if (!perform("list", pattern)) return true;
+  auto sameIgnoringCase = [](char a, char b) {
+    return asciiLower(a) == asciiLower(b);
+  };
+  auto take = [&](const std::string& path) {
+    if (path.compare(0, folder.size(), folder) != 0) return;
+    const std::string_view name = std::string_view(path).substr(folder.size());
+    if (!name.empty() && name.find('/') == std::string_view::npos &&
+        matchesPattern(last, name, sameIgnoringCase)) {
+      names->push_back({path, true});
+    }
+  };
+  for (const auto& [path, content] : files) take(path);
+  for (const std::string& path : directories) take(path);
   return true;
 }

@@ -5,6 +5,7 @@
 #define TARVENIK2TRK_MEMORY_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,10 @@ class MemoryFileSystem : public FileSystem {
   /// folder "".
   std::vector<std::string> directories;
 
+  /// Whether a "\\" in a name looked up is taken as "/", as Windows takes
+  /// it.
+  bool backslashSeparates = false;
+
   /// The most bytes one read hands out.
   std::size_t readPieceSize = static_cast<std::size_t>(-1);
 
@@ -36,18 +41,24 @@ class MemoryFileSystem : public FileSystem {
   bool failByRunningOutOfMemory = false;
 
   /// Every operation so far, as "open NAME", "read NAME", "create NAME",
-  /// "write NAME", "close NAME" or "list NAME". (Looking a name up, as
-  /// exists(), isFolder() and sameFile() do, is no operation.)
+  /// "write NAME", "close NAME" or "list NAME" (listFiles() and
+  /// listMatches()). Looking a name up, as identify() and isFolder() do, is
+  /// no operation.
   std::vector<std::string> operations;
 
   std::unique_ptr<ReadableFile> openForReading(
       const std::string& path) override;
   std::unique_ptr<WritableFile> create(const std::string& path) override;
-  bool sameFile(const std::string& a, const std::string& b) override;
-  bool exists(const std::string& path) override;
+  /// A file's identity is its name once links are followed: the first
+  /// name identified is 1, the next new one 2, and so on.
+  bool identify(const std::string& path, FileIdentity* identity) override;
   bool isFolder(const std::string& path) override;
   bool listFiles(const std::string& folder,
                  std::vector<FileName>* names) override;
+  /// Matches as Windows does, with A to Z the same as a to z; the folder
+  /// part ends at the last "/".
+  bool listMatches(const std::string& pattern,
+                   std::vector<FileName>* names) override;
 
   /// Records `operation` on `path`; returns false when it is to fail.
   bool perform(const char* operation, const std::string& path);
@@ -55,6 +66,15 @@ class MemoryFileSystem : public FileSystem {
  private:
   /// Returns the name of the file `path` stands for.
   std::string resolve(const std::string& path) const;
+
+  /// Returns `path` with its separators as `files` spells them.
+  std::string separated(const std::string& path) const;
+
+  /// Returns `path` separated, without a "/" at its end ("f/" is folder
+  /// "f").
+  std::string folderName(const std::string& path) const;
+
+  std::map<std::string, std::uint64_t> identities_;
 };
 
 #endif  // TARVENIK2TRK_MEMORY_FILE_SYSTEM_H_

@@ -12,12 +12,14 @@ struct [[nodiscard]] Status {
     kOk,
     kCannotOpen,    // the source is missing or not a readable regular file,
                     // or a folder named cannot be read
+    kNoSource,      // a folder named holds no .txt file, or a pattern
+                    // matches nothing
     kCannotRead,    // reading the open source failed
     kCannotCreate,  // a track file could not be created
     kCannotWrite,   // writing or closing a track file failed
     kIsSource,      // a track file to be created is the source itself
-    kOutOfMemory,   // no memory was left for a line of the source, or for
-                    // the typed name
+    kOutOfMemory,   // no memory was left for a line of the source, for the
+                    // typed name, or for the names of a folder or pattern
   };
 
   Code code = kOk;

@@ -10,8 +10,8 @@
 
 inline void PrintTo(const Status& status, std::ostream* os) {
   static constexpr const char* kNames[] = {
-      "kOk",          "kCannotOpen", "kCannotRead", "kCannotCreate",
-      "kCannotWrite", "kIsSource",   "kOutOfMemory"};
+      "kOk",          "kCannotOpen", "kNoSource",   "kCannotRead",
+      "kCannotCreate", "kCannotWrite", "kIsSource",  "kOutOfMemory"};
   static_assert(sizeof kNames / sizeof kNames[0] == Status::kOutOfMemory + 1);
   *os << kNames[status.code] << "(\"";
   for (char c : status.file) {

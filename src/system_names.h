@@ -8,9 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "file_system.h"
-#include "typed_name.h"
+#include "name_rules.h"
 
 /// Returns the rules by which this system reads a typed file name: on
 /// Windows "\", drives, quotes and the lead bytes of its ANSI code page,
@@ -27,6 +28,15 @@ std::filesystem::path systemPath(const std::string& name);
 /// holds names: on POSIX the bytes as they are, on Windows in the ANSI code
 /// page, not held when that cannot hold it exactly.
 FileName fileNameOf(const std::filesystem::path& path);
+
+/// Sets `identity` to that of the file or folder `path` (through links);
+/// returns false when it does not exist or cannot be examined.
+bool systemIdentity(const std::filesystem::path& path, FileIdentity* identity);
+
+/// Sets `names` to what the last part of the pattern `pattern` matches (see
+/// FileSystem::listMatches); returns false where the system expands no
+/// patterns (POSIX).
+bool systemMatches(const std::string& pattern, std::vector<FileName>* names);
 
 /// Opens `path` as std::fopen does in `mode` ("rb" or "wb"); returns null
 /// when it cannot.

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "system_names.h"
 
 PathRules systemPathRules() { return PathRules{}; }
@@ -17,3 +19,14 @@ std::FILE* openSystemFile(const std::filesystem::path& path, const char* mode) {
 FileName fileNameOf(const std::filesystem::path& path) {
   return {path.filename().native(), true};
 }
+
+bool systemIdentity(const std::filesystem::path& path, FileIdentity* identity) {
+  struct stat status;
+  if (path.empty() || ::stat(path.c_str(), &status) != 0) return false;
+  identity->device = static_cast<std::uint64_t>(status.st_dev);
+  identity->file = static_cast<std::uint64_t>(status.st_ino);
+  return true;
+}
+
+// The shell has expanded every pattern before the program starts.
+bool systemMatches(const std::string&, std::vector<FileName>*) { return false; }

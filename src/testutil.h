@@ -20,6 +20,17 @@ inline const std::string kPrompt = "Input file >>";
 // "ファイルが開けません(": the file cannot be opened.
 inline const std::string kCannotOpen =
     "\x83t\x83@\x83\x43\x83\x8B\x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1(";
+// "変換するファイルがありません(": a folder holds no source, or a pattern
+// matches nothing.
+inline const std::string kNoSource =
+    "\x95\xCF\x8A\xB7\x82\xB7\x82\xE9\x83t\x83@\x83\x43\x83\x8B\x82\xAA"
+    "\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1(";
+// "トラックファイル名が重なるため変換しません(": the source would write the
+// block files of an earlier one; see sameTrackFiles().
+inline const std::string kSameTrackFiles =
+    "\x83g\x83\x89\x83\x62\x83N\x83t\x83@\x83\x43\x83\x8B\x96\xBC\x82\xAA"
+    "\x8F\x64\x82\xC8\x82\xE9\x82\xBD\x82\xDF\x95\xCF\x8A\xB7\x82\xB5\x82"
+    "\xDC\x82\xB9\x82\xF1(";
 // "ファイルが読めません(": the file cannot be read.
 inline const std::string kCannotRead =
     "\x83t\x83@\x83\x43\x83\x8B\x82\xAA\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82"
@@ -59,10 +70,39 @@ inline const std::string kPressEnter =
     "Enter\x83L\x81[\x82\xF0\x89\x9F\x82\xB7\x82\xC6\x8FI\x97\xB9\x82\xB5"
     "\x82\xDC\x82\xB7\r\n";
 
+/// Returns the usage that --help writes, its lines ending with `lineEnd`
+/// (the system's: LF on POSIX, CR LF on Windows).
+inline std::string usage(const std::string& lineEnd) {
+  const char* const kLines[] = {
+      "Usage: tarvenik2trk [name...]",
+      "Converts each source file written by tarvenik into track files beside",
+      "it, 1000 tracks to a file: DK0001.txt gives DK0001.hMOR0000.trk and",
+      "onward. A name that is a folder stands for every .txt file directly in",
+      "it; on Windows \"*\" and \"?\" in a name match file names. Without names",
+      "it asks for one at its prompt.",
+      "",
+      "  --help     show this text (on Windows also /?)",
+      "  --version  show the version",
+      "  --         take every argument after it as a name",
+      "",
+      "Exit status: 0 when every source was converted, 1 when a source could",
+      "not be converted, -1 (255) when a track file could not be written."};
+  std::string text;
+  for (const char* line : kLines) text += line + lineEnd;
+  return text;
+}
+
 /// Returns the message that begins with `start` (kCannotOpen, ...) for the
 /// file `name`.
 inline std::string message(const std::string& start, const std::string& name) {
   return start + name + ")\r\n";
+}
+
+/// Returns the message that the source `later` is not converted, since it
+/// would write the block files of `earlier`: their names with "、" between.
+inline std::string sameTrackFiles(const std::string& later,
+                                  const std::string& earlier) {
+  return kSameTrackFiles + later + "\x81\x41" + earlier + ")\r\n";
 }
 
 /// Returns the summary line of a converted source: "変換しました(" source

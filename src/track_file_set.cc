@@ -14,10 +14,10 @@ constexpr std::string_view kColumnLine = "H  Latitude     Longitude\r\n";
 }  // namespace
 
 TrackFileSet::TrackFileSet(FileSystem& files, std::string stemPath,
-                           std::string sourceName)
+                           const std::set<FileIdentity>& sources)
     : files_(files),
       stemPath_(std::move(stemPath)),
-      sourceName_(std::move(sourceName)),
+      sources_(sources),
       buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
       cursor_(buffer_.get()),
       limit_(buffer_.get() + kBufferSize) {}
@@ -51,7 +51,8 @@ const Status& TrackFileSet::prepareBlock() {
   if (block == createdBlock_ || !status_.ok()) return status_;
   if (file_ != nullptr && !closeCurrent().ok()) return status_;
   std::string name = blockFileName(stemPath_, block);
-  if (files_.sameFile(name, sourceName_)) {
+  FileIdentity existing;
+  if (files_.identify(name, &existing) && sources_.count(existing) != 0) {
     status_ = Status::Failure(Status::kIsSource, name);
     return status_;
   }

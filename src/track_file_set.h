@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,11 @@ class TrackFileSet {
   static constexpr std::size_t kBufferSize = 1024 * 1024;
 
   /// Block files are named `stemPath` + ".hMOR" + the block number with at
-  /// least four digits + ".trk". `sourceName` is the file being converted:
-  /// a block file that would be that same file is never created.
-  TrackFileSet(FileSystem& files, std::string stemPath, std::string sourceName);
+  /// least four digits + ".trk". `sources` are the files that the run
+  /// converts, which it must keep: a block file that would be one of them
+  /// is never created. They must outlive the set.
+  TrackFileSet(FileSystem& files, std::string stemPath,
+               const std::set<FileIdentity>& sources);
   ~TrackFileSet();
 
   TrackFileSet(const TrackFileSet&) = delete;
@@ -34,7 +37,7 @@ class TrackFileSet {
   /// multiple of 1000 and its block file was not yet created in this run,
   /// closes the current block file and creates that one, empty. Returns the
   /// first failure so far: kCannotWrite when the close failed, kCannotCreate
-  /// when the creation did, kIsSource when the new file would be the source.
+  /// when the creation did, kIsSource when the new file would be a source.
   [[nodiscard]] const Status& prepareBlock();
 
   /// Counts one more track and writes its heading: an empty line,
@@ -91,7 +94,7 @@ class TrackFileSet {
 
   FileSystem& files_;
   std::string stemPath_;
-  std::string sourceName_;
+  const std::set<FileIdentity>& sources_;
 
   std::unique_ptr<WritableFile> file_;
   std::string fileName_;         // name of the current block file

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 
 #include "track_file_set.h"
@@ -62,15 +63,19 @@ class FailingWritesDisk : public FileSystem {
     };
     return std::make_unique<File>(*this);
   }
-  bool sameFile(const std::string&, const std::string&) override {
+  bool identify(const std::string&, FileIdentity*) override {
     return false;
   }
-  bool exists(const std::string&) override { return false; }
   bool isFolder(const std::string&) override { return false; }
   bool listFiles(const std::string&, std::vector<FileName>*) override {
     return false;
   }
+  bool listMatches(const std::string&, std::vector<FileName>*) override {
+    return false;
+  }
 };
+
+const std::set<FileIdentity> kNoSources;
 
 // A run left early because memory ran out unwinds through the track file
 // set, which must then not allocate: a second bad_alloc out of its
@@ -81,7 +86,7 @@ TEST(TrackFileSetAllocationTest, LeftEarlyClosesItsFileWithoutAllocating) {
   // A stem too long for a string's inline room: copying the file's name
   // would allocate.
   const std::string stem(100, 's');
-  auto tracks = std::make_unique<TrackFileSet>(disk, stem, "s.txt");
+  auto tracks = std::make_unique<TrackFileSet>(disk, stem, kNoSources);
   ASSERT_TRUE(tracks->prepareBlock().ok());
   tracks->beginTrack("t", 1);
   const std::string line = "Data=1,2" + std::string(SourceLine::kPadding, '9');

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "status_printer.h"
 
 namespace {
+
+const std::set<FileIdentity> kNoSources;
 
 // Writes the point lines of the Data line `line`, which is followed by
 // padding as a source line is (digits, which a copy too long would show).
@@ -22,7 +25,7 @@ bool addPoints(TrackFileSet& tracks, const std::string& line) {
 TEST(TrackFileSetTest, WritesHeadingsAndPointLinesWithCrLf) {
   MemoryFileSystem files;
   {
-    TrackFileSet tracks(files, "DK01", "DK01.txt");
+    TrackFileSet tracks(files, "DK01", kNoSources);
     ASSERT_TRUE(tracks.prepareBlock().ok());
     tracks.beginTrack("RoadNum", 3);
     EXPECT_TRUE(addPoints(tracks, "Data=(35.5,139.7),(35.6,139.8)"));
@@ -56,7 +59,7 @@ TEST(TrackFileSetTest, WritesCoordinateTextsOfEveryLengthExactly) {
   MemoryFileSystem files;
   std::string expected = "\r\nH  t(1)\r\n\r\nH  Latitude     Longitude\r\n";
   {
-    TrackFileSet tracks(files, "s", "s.txt");
+    TrackFileSet tracks(files, "s", kNoSources);
     ASSERT_TRUE(tracks.prepareBlock().ok());
     tracks.beginTrack("t", 1);
     for (std::size_t n : lengths) {
@@ -89,7 +92,7 @@ TEST(TrackFileSetTest, WritesDenseLinesAcrossFullBuffers) {
   MemoryFileSystem files;
   std::string expected;
   {
-    TrackFileSet tracks(files, "s", "s.txt");
+    TrackFileSet tracks(files, "s", kNoSources);
     ASSERT_TRUE(tracks.prepareBlock().ok());
     for (int t = 1; t <= 20; ++t) {
       tracks.beginTrack("t", t);
@@ -105,7 +108,7 @@ TEST(TrackFileSetTest, WritesDenseLinesAcrossFullBuffers) {
 
 TEST(TrackFileSetTest, TellsOfALoneLatitude) {
   MemoryFileSystem files;
-  TrackFileSet tracks(files, "s", "s.txt");
+  TrackFileSet tracks(files, "s", kNoSources);
   ASSERT_TRUE(tracks.prepareBlock().ok());
   tracks.beginTrack("t", 1);
   EXPECT_TRUE(addPoints(tracks, "Data=1,2"));
@@ -141,7 +144,7 @@ TEST(TrackFileSetTest, NamesBlockFiles) {
 // conversion loop does: prepareBlock() before every read, one track per
 // read, and once more before the read that meets the end.
 void writeTracks(MemoryFileSystem& files, long long count) {
-  TrackFileSet tracks(files, "s", "s.txt");
+  TrackFileSet tracks(files, "s", kNoSources);
   for (long long i = 1; i <= count; ++i) {
     ASSERT_TRUE(tracks.prepareBlock().ok());
     tracks.beginTrack("t", i);
@@ -197,7 +200,7 @@ TEST(TrackFileSetTest, WritesInLargeBlocks) {
   for (int p = 0; p < 300; ++p) line += "(35.681236,139.767125),";
   MemoryFileSystem files;
   {
-    TrackFileSet tracks(files, "s", "s.txt");
+    TrackFileSet tracks(files, "s", kNoSources);
     ASSERT_TRUE(tracks.prepareBlock().ok());
     for (int i = 1; i <= 1000; ++i) {
       tracks.beginTrack("t", i);
@@ -218,7 +221,7 @@ TEST(TrackFileSetTest, KeepsATextLargerThanTheBufferWhole) {
   MemoryFileSystem files;
   const std::string huge(3 * 1024 * 1024, '9');
   {
-    TrackFileSet tracks(files, "s", "s.txt");
+    TrackFileSet tracks(files, "s", kNoSources);
     ASSERT_TRUE(tracks.prepareBlock().ok());
     tracks.beginTrack(huge, 1);
     addPoints(tracks, "Data=" + huge + "," + huge);
@@ -253,7 +256,7 @@ TEST(TrackFileSetTest, ReportsEachOutputFailureOnceAndStops) {
       if (dryRun.operations[i] == c.failing) files.failOperation = i + 1;
     }
     ASSERT_NE(files.failOperation, 0) << c.failing;
-    TrackFileSet tracks(files, "s", "s.txt");
+    TrackFileSet tracks(files, "s", kNoSources);
     Status first;
     for (int i = 0; i < 1500 && first.ok(); ++i) {
       first = tracks.prepareBlock();
@@ -272,18 +275,35 @@ TEST(TrackFileSetTest, ReportsEachOutputFailureOnceAndStops) {
   }
 }
 
-TEST(TrackFileSetTest, NeverCreatesTheSourceAsABlockFile) {
-  MemoryFileSystem files;
-  files.files["s.txt"] = "source";
-  files.links["s.hMOR0000.trk"] = "s.txt";
-  TrackFileSet tracks(files, "s", "s.txt");
-  const Status isSource = Status::Failure(Status::kIsSource, "s.hMOR0000.trk");
-  EXPECT_EQ(tracks.prepareBlock(), isSource);
-  EXPECT_EQ(tracks.closeCurrent(), isSource);
-  EXPECT_EQ(files.files["s.txt"], "source");
-  EXPECT_TRUE(files.operations.empty());
+// No block file replaces a source of the run: the one converted (here
+// through a link) or any other, which stays as it was.
+TEST(TrackFileSetTest, NeverReplacesASourceOfTheRun) {
+  for (int block : {0, 1}) {
+    MemoryFileSystem files;
+    files.files["s.txt"] = "source";
+    files.files["s.hMOR0001.trk"] = "another source";
+    files.links["s.hMOR0000.trk"] = "s.txt";
+    std::set<FileIdentity> sources;
+    for (const char* name : {"s.txt", "s.hMOR0001.trk"}) {
+      FileIdentity identity;
+      ASSERT_TRUE(files.identify(name, &identity));
+      sources.insert(identity);
+    }
+    if (block == 1) files.links.clear();
+    const std::string refused = block == 0 ? "s.hMOR0000.trk" : "s.hMOR0001.trk";
+    TrackFileSet tracks(files, "s", sources);
+    for (int i = 0; i < 1000 * block; ++i) {
+      ASSERT_TRUE(tracks.prepareBlock().ok());
+      tracks.beginTrack("t", 1);
+    }
+    const Status isSource = Status::Failure(Status::kIsSource, refused);
+    EXPECT_EQ(tracks.prepareBlock(), isSource) << block;
+    EXPECT_EQ(tracks.closeCurrent(), isSource) << block;
+    EXPECT_EQ(files.files["s.txt"], "source") << block;
+    EXPECT_EQ(files.files["s.hMOR0001.trk"], "another source") << block;
+    EXPECT_EQ(files.operations.size(), block == 0 ? 0u : 3u) << block;
+  }
 }
-
 }  // namespace
 
 namespace {
@@ -310,7 +330,7 @@ TEST(TrackFileSetTest, WritesLongLinesUpToTheEndOfTheBuffer) {
         "\r\nH  " + name + "(1)\r\n\r\nH  Latitude     Longitude\r\n";
     MemoryFileSystem files;
     {
-      TrackFileSet tracks(files, "s", "s.txt");
+      TrackFileSet tracks(files, "s", kNoSources);
       ASSERT_TRUE(tracks.prepareBlock().ok());
       tracks.beginTrack(name, 1);
       for (int copy = 0; copy < 16; ++copy) {
@@ -381,7 +401,7 @@ TEST(TrackFileSetTest, WritesADataLineThatComesWhenTheBufferIsNearlyFull) {
                                   TrackFileSet::kBufferSize - 39 - left);
       MemoryFileSystem files;
       {
-        TrackFileSet tracks(files, "s", "s.txt");
+        TrackFileSet tracks(files, "s", kNoSources);
         ASSERT_TRUE(tracks.prepareBlock().ok());
         tracks.beginTrack(name, 1);
         EXPECT_TRUE(addPoints(tracks, lines[i]));
@@ -404,7 +424,7 @@ TEST(TrackFileSetTest, CreatesEachBlockFileOnce) {
   // the lines before the first track of a block must not create its block
   // file anew.
   MemoryFileSystem files;
-  TrackFileSet tracks(files, "s", "s.txt");
+  TrackFileSet tracks(files, "s", kNoSources);
   for (long long i = 1; i <= 1000; ++i) {
     for (int read = 0; read < 3; ++read) {
       ASSERT_TRUE(tracks.prepareBlock().ok());

@@ -973,7 +973,8 @@ TEST_F(EndToEndTest, ExpandsPatternsOnWindowsOnly) {
 TEST_F(EndToEndTest, FollowsTheConventionsOfCommandLineTools) {
   const std::string source = header() + "Label=a\nData=1,2\n";
   put("--help", source);
-  const std::string usage = "Usage: tarvenik2trk [name...]\r\n";
+  // Lines end as the system's text files do.
+  const std::string lineEnd = kWindowsProgram ? "\r\n" : "\n";
   for (const char* option : {"--help", "--version", "/?"}) {
     const int status = runWith({option});
     EXPECT_EQ(files().size(), 1u) << option;
@@ -982,10 +983,10 @@ TEST_F(EndToEndTest, FollowsTheConventionsOfCommandLineTools) {
       EXPECT_EQ(output(), message(kCannotOpen, option));
     } else if (option[2] == 'v') {
       EXPECT_EQ(status, 0);
-      EXPECT_EQ(output(), "tarvenik2trk " TARVENIK2TRK_VERSION "\r\n");
+      EXPECT_EQ(output(), "tarvenik2trk " TARVENIK2TRK_VERSION + lineEnd);
     } else {
       EXPECT_EQ(status, 0) << option;
-      EXPECT_EQ(output().compare(0, usage.size(), usage), 0) << option;
+      EXPECT_EQ(output(), usage(lineEnd)) << option;
     }
   }
   EXPECT_EQ(runWith({"--", "--help"}), 0);

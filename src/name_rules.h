@@ -1,11 +1,13 @@
-// The name the user types at the prompt, and what the tool makes of it: the
-// name is read as one word (or, on Windows, as the text between double
-// quotes), split into its folder and base name by the system's path rules,
-// and the base name gives the stem of the track files and the layer name of
-// unlabelled tracks.
-#ifndef TARVENIK2TRK_TYPED_NAME_H_
-#define TARVENIK2TRK_TYPED_NAME_H_
+// The rules of a file name, however it came (typed at the prompt, piped,
+// given on the command line or found in a folder): how a typed name is read
+// (one word, or on Windows the text between double quotes), where its
+// folder ends by the system's path rules, and the stem of its base name,
+// which names the track files and gives the layer name of unlabelled
+// tracks.
+#ifndef TARVENIK2TRK_NAME_RULES_H_
+#define TARVENIK2TRK_NAME_RULES_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,12 @@ struct PathRules {
   /// names have no double-byte characters.
   bool (*isLeadByte)(unsigned char) = nullptr;
 };
+
+/// Returns `c` with the letters A to Z taken as a to z, as the tool compares
+/// names where case does not count.
+constexpr char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 /// Returns true for the bytes that end a typed word: space, tab, LF, VT, FF
 /// and CR.
@@ -52,16 +60,21 @@ bool readTypedName(NextByte&& nextByte, const PathRules& rules,
   return true;
 }
 
-/// A typed source name taken apart: the track files are named
+/// A source name taken apart: the track files are named
 /// folder + stem + ".hMOR0000.trk" and onward, beside the source.
-struct TypedName {
+struct NameParts {
   std::string folder;  // everything up to the last separator, kept as typed
   std::string stem;    // the base name from its first non-"." byte up to the
                        // next "."; the whole base name if that is empty
 };
 
+/// Returns where the base name of `name` begins: after its last separator,
+/// or under Windows rules after a drive ("C:", a letter A to Z and a colon)
+/// that no separator follows; 0 when it has neither.
+std::size_t baseNameStart(std::string_view name, const PathRules& rules);
+
 /// Returns `name` split into its folder and the stem of its base name.
-TypedName splitTypedName(std::string_view name, const PathRules& rules);
+NameParts splitName(std::string_view name, const PathRules& rules);
 
 /// Returns the name of the file `file` in folder `folder`: the two joined
 /// by a separator ("\\" under Windows rules, "/" elsewhere), or by none
@@ -74,4 +87,4 @@ std::string nameInFolder(std::string_view folder, std::string_view file,
 /// RailNum; when none is found, the stem itself.
 std::string_view layerNameFor(std::string_view stem);
 
-#endif  // TARVENIK2TRK_TYPED_NAME_H_
+#endif  // TARVENIK2TRK_NAME_RULES_H_

@@ -1,4 +1,4 @@
-#include "typed_name.h"
+#include "name_rules.h"
 
 namespace {
 
@@ -13,11 +13,10 @@ constexpr LayerCode kLayerCodeTable[] = {
     {"SK", "WaterLineNum"}, {"TK", "RailNum"},
 };
 
-bool isAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool isAsciiLetter(char c) { return asciiLower(c) >= 'a' && asciiLower(c) <= 'z'; }
 
-// Returns where the base name of `name` begins.
+}  // namespace
+
 std::size_t baseNameStart(std::string_view name, const PathRules& rules) {
   if (!rules.windows) {
     std::size_t slash = name.rfind('/');
@@ -42,9 +41,7 @@ std::size_t baseNameStart(std::string_view name, const PathRules& rules) {
   return start;
 }
 
-}  // namespace
-
-TypedName splitTypedName(std::string_view name, const PathRules& rules) {
+NameParts splitName(std::string_view name, const PathRules& rules) {
   const std::size_t baseStart = baseNameStart(name, rules);
   std::string_view base = name.substr(baseStart);
   std::string_view stem = base;

@@ -1,4 +1,4 @@
-#include "typed_name.h"
+#include "name_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ std::string typed(const std::string& input, const PathRules& rules) {
   return readTypedName(next, rules, &name) ? name : "(none)";
 }
 
-TEST(TypedNameTest, ReadsOneWordBetweenBlanks) {
+TEST(NameRulesTest, ReadsOneWordBetweenBlanks) {
   for (char blank : " \t\n\v\f\r"s) {
     const std::string b(1, blank);
     for (const PathRules* rules : {&kPosix, &kWindows932}) {
@@ -43,7 +43,7 @@ TEST(TypedNameTest, ReadsOneWordBetweenBlanks) {
   EXPECT_EQ(typed("\x95\x5C.txt\n", kPosix), "\x95\x5C.txt");
 }
 
-TEST(TypedNameTest, ReadsAQuotedNameOnWindowsOnly) {
+TEST(NameRulesTest, ReadsAQuotedNameOnWindowsOnly) {
   struct Case {
     const char* input;
     const char* windows;
@@ -64,7 +64,7 @@ TEST(TypedNameTest, ReadsAQuotedNameOnWindowsOnly) {
   }
 }
 
-TEST(TypedNameTest, SplitsFolderAndStem) {
+TEST(NameRulesTest, SplitsFolderAndStem) {
   struct Case {
     const char* name;
     const PathRules* rules;
@@ -106,13 +106,13 @@ TEST(TypedNameTest, SplitsFolderAndStem) {
       {"\x95\x5C.txt", &kWindows1252, "\x95\\", "txt"},
   };
   for (const Case& c : cases) {
-    TypedName parts = splitTypedName(c.name, *c.rules);
+    NameParts parts = splitName(c.name, *c.rules);
     EXPECT_EQ(parts.folder, c.folder) << c.name;
     EXPECT_EQ(parts.stem, c.stem) << c.name;
   }
 }
 
-TEST(TypedNameTest, DerivesTheLayerName) {
+TEST(NameRulesTest, DerivesTheLayerName) {
   const std::pair<const char*, const char*> cases[] = {
       {"DK0001", "RoadNum"},
       {"GK0001", "GyouseiKai"},
@@ -150,7 +150,7 @@ TEST(TypedNameTest, DerivesTheLayerName) {
   }
 }
 
-TEST(TypedNameTest, NamesAFileInAFolder) {
+TEST(NameRulesTest, NamesAFileInAFolder) {
   struct Case {
     const char* folder;
     const PathRules* rules;
@@ -182,7 +182,7 @@ TEST(TypedNameTest, NamesAFileInAFolder) {
 // the bytes beside them, which are none; a name that ends in 表 (0x95 0x5C)
 // or in a lead byte alone; quoted names that hold a NUL or end at a lone
 // LF or CR.
-TEST(TypedNameTest, KeepsToTheEdgesOfTheWindowsRules) {
+TEST(NameRulesTest, KeepsToTheEdgesOfTheWindowsRules) {
   struct Case {
     const char* name;
     const char* folder;
@@ -196,7 +196,7 @@ TEST(TypedNameTest, KeepsToTheEdgesOfTheWindowsRules) {
       {"C:", "C:", ""},          {"d\\\x95\x5C", "d\\", "\x95\x5C"},
       {"d\\\x95", "d\\", "\x95"}};
   for (const Case& c : cases) {
-    TypedName parts = splitTypedName(c.name, kWindows932);
+    NameParts parts = splitName(c.name, kWindows932);
     EXPECT_EQ(parts.folder, c.folder) << c.name;
     EXPECT_EQ(parts.stem, c.stem) << c.name;
   }

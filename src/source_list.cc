@@ -1,0 +1,85 @@
+#include "source_list.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <utility>
+
+bool isTextFileName(std::string_view name) {
+  constexpr std::string_view kExtension = ".txt";
+  if (name.size() <= kExtension.size()) return false;
+  const std::string_view end = name.substr(name.size() - kExtension.size());
+  return std::equal(end.begin(), end.end(), kExtension.begin(),
+                    [](char c, char e) { return asciiLower(c) == e; });
+}
+
+void SourceList::addGiven(const FileName& name) {
+  // Memory for a folder's or a pattern's names may run out: that name is
+  // told, and the run goes on with the next.
+  try {
+    const std::string_view last =
+        std::string_view(name.bytes).substr(baseNameStart(name.bytes, rules_));
+    if (!name.exact) {
+      addFile(name);
+    } else if (rules_.windows &&
+               last.find_first_of("*?") != std::string_view::npos) {
+      addMatches(name);
+    } else if (files_.isFolder(name.bytes)) {
+      addFolder(name);
+    } else {
+      addFile(name);
+    }
+  } catch (const std::bad_alloc&) {
+    sources_.push_back({name, Status::kOutOfMemory});
+  }
+}
+
+void SourceList::addTyped(const FileName& name) { addFile(name); }
+
+void SourceList::addFile(FileName name) {
+  FileIdentity identity;
+  if (!name.exact || !files_.identify(name.bytes, &identity)) {
+    sources_.push_back({std::move(name), Status::kCannotOpen});
+    return;
+  }
+  // The same file by another name ("./a.txt", a link, a folder and a file
+  // in it) is converted once.
+  if (!identities_.insert(identity).second) return;
+  sources_.push_back({std::move(name), Status::kOk});
+}
+
+void SourceList::addFolder(const FileName& folder) {
+  std::vector<FileName> files;
+  if (!files_.listFiles(folder.bytes, &files)) {
+    sources_.push_back({folder, Status::kCannotOpen});
+    return;
+  }
+  std::erase_if(files, [](const FileName& file) {
+    return !isTextFileName(file.bytes);
+  });
+  if (files.empty()) {
+    sources_.push_back({folder, Status::kNoSource});
+    return;
+  }
+  std::sort(files.begin(), files.end(), inNameOrder);
+  for (FileName& file : files) {
+    file.bytes = nameInFolder(folder.bytes, file.bytes, rules_);
+    addFile(std::move(file));
+  }
+}
+
+void SourceList::addMatches(const FileName& pattern) {
+  std::vector<FileName> matches;
+  if (!files_.listMatches(pattern.bytes, &matches) || matches.empty()) {
+    sources_.push_back({pattern, Status::kNoSource});
+    return;
+  }
+  std::sort(matches.begin(), matches.end(), inNameOrder);
+  for (const FileName& match : matches) {
+    if (match.exact && files_.isFolder(match.bytes)) {
+      addFolder(match);
+    } else {
+      addFile(match);
+    }
+  }
+}

@@ -1,0 +1,155 @@
+#include "source_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "memory_file_system.h"
+
+namespace {
+
+const PathRules kPosix{};
+const PathRules kWindows{true, nullptr};
+
+// The disk the cases list from: files in a folder in every case, files
+// that are no source, a folder inside a folder, a link, an empty folder.
+MemoryFileSystem disk() {
+  MemoryFileSystem files;
+  for (const char* name :
+       {"DK1.txt", "DK2.txt", "README", "f/b.TXT", "f/A.txt", "f/a.txt",
+        "f/C.txt", "f/c.txt.bak", "f/c.txs", "f/c_txt", "f/.txt",
+        "f/sub.txt/DK.txt", "g/DK.txt", "g/DK.txt_old", "g/x.txt/DK.txt"}) {
+    files.files[name] = "source";
+  }
+  files.links["link.txt"] = "DK1.txt";
+  files.backslashSeparates = true;  // as in names by Windows rules
+  files.directories = {"f", "f/sub.txt", "g", "g/x.txt", "empty"};
+  return files;
+}
+
+// Returns each entry of `list` as its name, followed by " !" and the code
+// of its problem where it has one.
+std::vector<std::string> entries(const SourceList& list) {
+  std::vector<std::string> result;
+  for (const Source& source : list.sources()) {
+    result.push_back(source.problem == Status::kOk
+                         ? source.name.bytes
+                         : source.name.bytes + " !" +
+                               std::to_string(source.problem));
+  }
+  return result;
+}
+
+const std::string kCannotOpen = " !" + std::to_string(Status::kCannotOpen);
+const std::string kNoSource = " !" + std::to_string(Status::kNoSource);
+const std::string kOutOfMemory = " !" + std::to_string(Status::kOutOfMemory);
+
+TEST(SourceListTest, ListsWhatEachNameGivenStandsFor) {
+  struct Case {
+    std::vector<std::string> names;
+    const PathRules* rules;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {{"DK2.txt", "DK1.txt"}, &kPosix, {"DK2.txt", "DK1.txt"}},
+      {{"none.txt", "DK1.txt"}, &kPosix, {"none.txt" + kCannotOpen, "DK1.txt"}},
+      {{""}, &kPosix, {kCannotOpen}},
+      // A folder: its .txt files in name order, in any case, folders inside
+      // it not entered; "f/" is "f".
+      {{"f"}, &kPosix, {"f/A.txt", "f/a.txt", "f/b.TXT", "f/C.txt"}},
+      {{"f/"}, &kPosix, {"f/A.txt", "f/a.txt", "f/b.TXT", "f/C.txt"}},
+      {{"f"}, &kWindows, {"f\\A.txt", "f\\a.txt", "f\\b.TXT", "f\\C.txt"}},
+      {{"empty", "f/sub.txt"}, &kPosix,
+       {"empty" + kNoSource, "f/sub.txt/DK.txt"}},
+      // The same file twice, by any name, is listed once, where it first
+      // stood.
+      {{"DK1.txt", "link.txt", "DK1.txt"}, &kPosix, {"DK1.txt"}},
+      {{"f/a.txt", "f"}, &kPosix, {"f/a.txt", "f/A.txt", "f/b.TXT", "f/C.txt"}},
+      {{"f", "f/a.txt", "f/"}, &kPosix,
+       {"f/A.txt", "f/a.txt", "f/b.TXT", "f/C.txt"}},
+      // Windows patterns, in their last part only, matched in any case; a
+      // folder they match stands for its .txt files; "*.*" takes names
+      // without a "." too; no match is no source.
+      {{"g/*.txt"}, &kWindows, {"g/DK.txt", "g/x.txt\\DK.txt"}},
+      {{"g/DK.*"}, &kWindows, {"g/DK.txt", "g/DK.txt_old"}},
+      {{"*.*"},
+       &kWindows,
+       {"DK1.txt", "DK2.txt", "empty" + kNoSource, "f\\A.txt", "f\\a.txt",
+        "f\\b.TXT", "f\\C.txt", "g\\DK.txt", "README"}},
+      {{"F/?.TXT"}, &kWindows, {"F/?.TXT" + kNoSource}},
+      {{"f/?.TXT"}, &kWindows, {"f/A.txt", "f/a.txt", "f/b.TXT", "f/C.txt"}},
+      {{"*.none", "DK1.txt"}, &kWindows, {"*.none" + kNoSource, "DK1.txt"}},
+      {{"g*/DK.txt"}, &kWindows, {"g*/DK.txt" + kCannotOpen}},
+      // Elsewhere the shell expands patterns: one left is a name.
+      {{"*.txt"}, &kPosix, {"*.txt" + kCannotOpen}},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files = disk();
+    SourceList list(files, *c.rules);
+    for (const std::string& name : c.names) list.addGiven({name, true});
+    EXPECT_EQ(entries(list), c.listed) << testing::PrintToString(c.names);
+  }
+}
+
+TEST(SourceListTest, RefusesANameThatIsNotExact) {
+  MemoryFileSystem files = disk();
+  SourceList list(files, kWindows);
+  // "?" stands for a character that the code page cannot hold: no pattern,
+  // no file, no folder.
+  for (const char* name : {"DK?.txt", "f", "*.txt"}) list.addGiven({name, false});
+  list.addTyped({"DK1.txt", false});
+  EXPECT_EQ(entries(list),
+            (std::vector<std::string>{"DK?.txt" + kCannotOpen, "f" + kCannotOpen,
+                                      "*.txt" + kCannotOpen,
+                                      "DK1.txt" + kCannotOpen}));
+}
+
+// A typed name is a file: a folder or a pattern is not expanded there, and
+// the open tells what it is.
+TEST(SourceListTest, TakesATypedNameAsAFile) {
+  MemoryFileSystem files = disk();
+  SourceList list(files, kWindows);
+  list.addTyped({"f", true});
+  list.addTyped({"*.txt", true});
+  list.addTyped({"DK1.txt", true});
+  EXPECT_EQ(entries(list),
+            (std::vector<std::string>{"f", "*.txt" + kCannotOpen, "DK1.txt"}));
+}
+
+// Every source listed is known by its identity, whatever name it was
+// given by, so that no block file replaces it.
+TEST(SourceListTest, KnowsTheIdentityOfEverySource) {
+  MemoryFileSystem files = disk();
+  SourceList list(files, kPosix);
+  list.addGiven({"link.txt", true});
+  list.addGiven({"g", true});
+  std::set<FileIdentity> expected;
+  for (const char* name : {"DK1.txt", "g/DK.txt"}) {
+    FileIdentity identity;
+    ASSERT_TRUE(files.identify(name, &identity));
+    expected.insert(identity);
+  }
+  EXPECT_EQ(list.identities(), expected);
+}
+
+TEST(SourceListTest, TellsAFolderOrPatternThatCannotBeListed) {
+  for (bool outOfMemory : {false, true}) {
+    for (const char* name : {"f", "f/*.txt"}) {
+      MemoryFileSystem files = disk();
+      files.failOperation = 1;  // the listing
+      files.failByRunningOutOfMemory = outOfMemory;
+      SourceList list(files, kWindows);
+      list.addGiven({name, true});
+      list.addGiven({"DK1.txt", true});
+      const std::string problem =
+          outOfMemory ? kOutOfMemory
+                      : (name == std::string("f") ? kCannotOpen : kNoSource);
+      EXPECT_EQ(entries(list),
+                (std::vector<std::string>{name + problem, "DK1.txt"}))
+          << name << " " << outOfMemory;
+    }
+  }
+}
+
+}  // namespace
