@@ -130,7 +130,7 @@ TEST(CodePageTest, MakesAnsiNames) {
   if (codePage == 0) GTEST_SKIP() << "ANSI code page " << GetACP();
   struct Expected {
     std::string bytes;
-    bool held;
+    bool exact;
   };
   struct Case {
     std::wstring text;
