@@ -855,14 +855,16 @@ TEST_F(EndToEndTest, ConvertsEachNameGivenOnTheCommandLine) {
   EXPECT_EQ(files().size(), 2 * names.size());
 }
 
-// A folder stands for every .txt file directly in it, of any case.
+// A folder stands for every .txt file directly in it, of any case; one
+// without any is told, and the run ends with 1.
 TEST_F(EndToEndTest, ConvertsEveryTextFileOfAFolderGiven) {
   const std::string source = header() + "Label=\nData=1,2\n";
-  for (const char* name : {"data one/DK1.txt", "data one/DK2.TXT",
-                           "data one/DK3.csv", "data one/sub.txt/DK4.txt"}) {
-    put(name, source);
-  }
   for (const char* folder : {"data one", "data one/"}) {
+    clearWork();
+    for (const char* name : {"data one/DK1.txt", "data one/DK2.TXT",
+                             "data one/DK3.csv", "data one/sub.txt/DK4.txt"}) {
+      put(name, source);
+    }
     ASSERT_EQ(runWith({folder}), 0) << folder;
     EXPECT_EQ(output(), "") << folder;
     std::map<std::string, std::string> got = files();
@@ -872,6 +874,71 @@ TEST_F(EndToEndTest, ConvertsEveryTextFileOfAFolderGiven) {
       EXPECT_EQ(got[made], track("RoadNum(1)", "T  N1   E2\r\n")) << made;
     }
   }
+  put("csv only/DK3.csv", source);
+  EXPECT_EQ(runWith({"csv only", "data one/DK1.txt"}), 1);
+  EXPECT_EQ(output(), message(kNoSource, "csv only"));
+  fs::create_directories(work() / "empty");
+  EXPECT_EQ(runWith({"empty"}), 1);
+  EXPECT_EQ(output(), message(kNoSource, "empty"));
+}
+
+// No source's track files replace another source, or the track files of
+// another source of the run: two sources of one stem in one folder (in any
+// case where the system ignores it), a source given with a block file of
+// another. The later source is not converted, and the earlier one's files
+// stay as they were written.
+TEST_F(EndToEndTest, NeverLetsOneSourceReplaceAnother) {
+  std::string big = header() + "Label=b\n";
+  for (int i = 0; i < 1500; ++i) big += "Data=3,4\n";
+  std::string first1000;
+  for (int i = 0; i < 1000; ++i) first1000 += track("b(1)", "T  N3   E4\r\n");
+  const std::string small = header() + "Label=a\nData=1,2\n";
+  const std::string separator = kWindowsProgram ? "\\" : "/";
+
+  put("f/DK.txt", big);
+  put("f/DK.v2.txt", small);
+  EXPECT_EQ(runWith({"f"}), 1);
+  EXPECT_EQ(output(), sameTrackFiles("f" + separator + "DK.v2.txt",
+                                     "f" + separator + "DK.txt"));
+  EXPECT_EQ(files()["f/DK.hMOR0000.trk"], first1000);
+  EXPECT_EQ(files().size(), 4u);
+
+  // One stem in two cases: two files on Linux; on Windows two names whose
+  // block files are one file.
+  clearWork();
+  const std::string earlier = kWindowsProgram ? "DK.txt" : "DK.TXT";
+  const std::string later = kWindowsProgram ? "dk.v2.txt" : "DK.txt";
+  put(earlier, big);
+  put(later, small);
+  EXPECT_EQ(runWith({earlier, later}), 1);
+  EXPECT_EQ(output(), sameTrackFiles(later, earlier));
+  EXPECT_EQ(files()["DK.hMOR0000.trk"], first1000);
+  EXPECT_EQ(files().size(), 4u);
+
+  // A block file given as a source stays byte for byte as it was.
+  for (const char* given : {"DK.hMOR0001.trk", "dk.hMOR0001.trk"}) {
+    if (given[0] == 'd' && !kWindowsProgram) continue;
+    clearWork();
+    put("DK.txt", big);
+    put(given, "given");
+    EXPECT_EQ(runWith({"DK.txt", given}), 1) << given;
+    EXPECT_EQ(output(), message(kIsSource, "DK.hMOR0001.trk") +
+                            sameTrackFiles(given, "DK.txt"))
+        << given;
+    EXPECT_EQ(files()[given], "given") << given;
+    EXPECT_EQ(files()["DK.hMOR0000.trk"], first1000) << given;
+  }
+}
+
+// A source given twice, by any name (a folder and a file in it, "./", a
+// hard link), converts once: its warning is told once.
+TEST_F(EndToEndTest, ConvertsASourceGivenTwiceOnce) {
+  put("f/DK.txt", header() + "Label=a\nData=1,2,3\n");
+  fs::create_hard_link(work() / "f" / "DK.txt", work() / "f" / "link.txt");
+  const std::string dot = kWindowsProgram ? ".\\" : "./";
+  EXPECT_EQ(runWith({"f/DK.txt", "f", dot + "f/DK.txt", "f/link.txt"}), 0);
+  EXPECT_EQ(output(), "f/DK.txt: 27" + kLoneLatitude);
+  EXPECT_EQ(files().size(), 3u);
 }
 
 // A failure is told, and the run goes on with the next name; the exit
@@ -947,7 +1014,7 @@ TEST_F(EndToEndTest, ExpandsPatternsOnWindowsOnly) {
   clearWork();
   for (const char* name : {"DK1.txt", "DK9.txt_old"}) put(name, source);
   EXPECT_EQ(runWith({"*.txt", "none*.txt"}), 1);
-  EXPECT_EQ(output(), message(kCannotOpen, "none*.txt"));
+  EXPECT_EQ(output(), message(kNoSource, "none*.txt"));
   const std::map<std::string, std::string> expected = {
       {"DK1.txt", source},
       {"DK9.txt_old", source},
@@ -965,6 +1032,12 @@ TEST_F(EndToEndTest, ExpandsPatternsOnWindowsOnly) {
                           kLoneLatitude + "Z:DKb.txt: 27" + kLoneLatitude +
                           "Z:DKC.txt: 27" + kLoneLatitude);
   EXPECT_EQ(files().size(), 8u);
+  // "*.*" takes every file, one without a "." too, as "dir *.*" lists them.
+  clearWork();
+  for (const char* name : {"DK1.txt", "DK5"}) put(name, source);
+  EXPECT_EQ(runWith({"*.*"}), 0);
+  EXPECT_EQ(files().size(), 4u);
+  EXPECT_EQ(files()["DK5.hMOR0000.trk"], track("a(1)", "T  N1   E2\r\n"));
 }
 
 // --help and --version write their texts and convert nothing; "--" ends
