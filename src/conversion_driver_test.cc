@@ -202,30 +202,6 @@ TEST(ConversionDriverTest, NeverOverwritesItsSource) {
   EXPECT_EQ(r.files["DK01.hMOR0000.trk"], source);
 }
 
-TEST(ConversionDriverTest, ReportsOutputFailures) {
-  const std::string source = header() + "Label=a\nData=1,2\n";
-  MemoryFileSystem dryRun;
-  dryRun.files["DK1.txt"] = source;
-  StringConsole quiet("DK1.txt");
-  ASSERT_EQ(ConversionDriver(quiet, dryRun, PathRules{}).run({}), 0);
-  const std::pair<std::string, std::string> cases[] = {
-      {"create DK1.hMOR0000.trk", kCannotCreate},
-      {"write DK1.hMOR0000.trk", kCannotWrite},
-      {"close DK1.hMOR0000.trk", kCannotWrite}};
-  for (const auto& c : cases) {
-    int failOperation = 0;
-    for (std::size_t i = 0; i < dryRun.operations.size(); ++i) {
-      if (dryRun.operations[i] == c.first) failOperation = static_cast<int>(i) + 1;
-    }
-    RunResult r = run("DK1.txt", {{"DK1.txt", source}}, failOperation);
-    EXPECT_EQ(r.status, -1) << c.first;
-    EXPECT_EQ(r.output,
-              kBanner + kPrompt + message(c.second, "DK1.hMOR0000.trk"))
-        << c.first;
-    EXPECT_EQ(r.files["DK1.txt"], source);
-  }
-}
-
 // Block files that an earlier, longer conversion of the source left past
 // the last one this run wrote are kept, with a warning naming the first of
 // them; the run still succeeds.

@@ -1,6 +1,9 @@
-// Runs the built program the way a person does: the source's name typed on
-// standard input, in a fresh directory, and compares the exit status, every
-// byte written to standard output and every file left behind.
+// Runs the built program the way a person does, in a fresh directory: a
+// source's name typed or piped at the prompt, or names given on the command
+// line (as a shell, cmd or Explorer gives them), and compares the exit
+// status, every byte written to standard output and every file left
+// behind. The same tests run the Windows program under wine (see
+// test/wine_tests.sh).
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
