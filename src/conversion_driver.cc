@@ -150,42 +150,49 @@ int ConversionDriver::convert(const std::string& name, Origin origin,
   // Memory grows with the longest line of the source; a line longer than
   // the machine can hold ends this source with a message, not a crash.
   try {
-    return convertSource(name, origin, sources);
+    const NameParts parts = splitName(name, rules_);
+    const std::string stemPath = parts.folder + parts.stem;
+    // An earlier source of the run has the same stem in the same folder
+    // ("DK.txt" and "DK.v2.txt"; on Windows "dk.txt" too): its block files
+    // are left as they were written.
+    FileIdentity firstBlock;
+    if (files_.identify(TrackFileSet::blockFileName(stemPath, 0),
+                        &firstBlock)) {
+      const auto earlier = written_.find(firstBlock);
+      if (earlier != written_.end()) {
+        console_.write({{kSameTrackFiles}, {name, true}, {kComma},
+                        {earlier->second, true}, {kMessageEnd}});
+        return 1;
+      }
+    }
+    TrackFileSet tracks(files_, stemPath, sources);
+    const Status converted =
+        convertSource(name, origin, layerNameFor(parts.stem), &tracks);
+    noteWritten(stemPath, tracks.blockCount(), name);
+    if (!converted.ok()) return fail(converted);
+    warnOfEarlierBlockFiles(name, stemPath, tracks.blockCount());
+    // A window of its own closes with the program: there each source says
+    // what it made before the window goes.
+    if (console_.ownWindow()) sayWhatWasMade(name, parts.stem, tracks);
+    return 0;
   } catch (const std::bad_alloc&) {
     return fail(Status::Failure(Status::kOutOfMemory, name));
   }
 }
 
-int ConversionDriver::convertSource(const std::string& name, Origin origin,
-                                    const std::set<FileIdentity>& sources) {
-  const NameParts parts = splitName(name, rules_);
-  const std::string stemPath = parts.folder + parts.stem;
-  // An earlier source of the run has the same stem in the same folder
-  // ("DK.txt" and "DK.v2.txt"; on Windows "dk.txt" too): its block files,
-  // the first of them among them, are left as they were written.
-  FileIdentity firstBlock;
-  if (files_.identify(TrackFileSet::blockFileName(stemPath, 0), &firstBlock)) {
-    const auto earlier = written_.find(firstBlock);
-    if (earlier != written_.end()) {
-      console_.write({{kSameTrackFiles}, {name, true}, {kComma},
-                      {earlier->second, true}, {kMessageEnd}});
-      return 1;
-    }
-  }
-
+Status ConversionDriver::convertSource(const std::string& name, Origin origin,
+                                       std::string_view layerName,
+                                       TrackFileSet* tracks) {
   SourceScanner scanner(files_);
   Status opened = scanner.open(name);
-  if (!opened.ok()) return fail(opened);
-
-  const std::string_view layerName = layerNameFor(parts.stem);
-  TrackFileSet tracks(files_, stemPath, sources);
+  if (!opened.ok()) return opened;
   SourceLine line;
-  while (tracks.prepareBlock().ok() && scanner.nextLine(&line)) {
+  while (tracks->prepareBlock().ok() && scanner.nextLine(&line)) {
     if (scanner.isHeaderLine()) continue;
     scanner.applyLabel(&line);
     if (!scanner.isDataLine(line)) continue;
-    tracks.beginTrack(scanner.trackName(layerName), scanner.labelCount());
-    if (!tracks.addPoints(line)) {
+    tracks->beginTrack(scanner.trackName(layerName), scanner.labelCount());
+    if (!tracks->addPoints(line)) {
       // Given on the command line, the source is named with its line, as
       // one of several.
       const std::string number = decimal(scanner.lineCount());
@@ -196,15 +203,15 @@ int ConversionDriver::convertSource(const std::string& name, Origin origin,
       }
     }
   }
-
   scanner.close();
   // The tracks read before a failure are kept; the read is what failed.
-  const Status written = tracks.closeCurrent();
-  const long long blocks = tracks.blockCount();
-  noteWritten(stemPath, blocks, name);
-  if (!scanner.status().ok()) return fail(scanner.status());
-  if (!written.ok()) return fail(written);
+  const Status written = tracks->closeCurrent();
+  return scanner.status().ok() ? written : scanner.status();
+}
 
+void ConversionDriver::warnOfEarlierBlockFiles(const std::string& name,
+                                               const std::string& stemPath,
+                                               long long blocks) {
   // A longer earlier conversion of the same source left more block files;
   // they are not this run's to delete, but whoever loads them all should
   // know. A file this run wrote, or the source itself, is none of them.
@@ -214,22 +221,23 @@ int ConversionDriver::convertSource(const std::string& name, Origin origin,
       !(files_.identify(name, &source) && source == nextFile)) {
     console_.write({{kRemains}, {next, true}, {kMessageEnd}});
   }
-  // A window of its own closes with the program: there each source says
-  // what it made before the window goes.
-  if (console_.ownWindow()) {
-    const std::string first = TrackFileSet::blockFileName(parts.stem, 0);
-    const std::string last = TrackFileSet::blockFileName(parts.stem, blocks - 1);
-    const std::string tracksMade = decimal(tracks.trackCount());
-    if (blocks == 1) {
-      console_.write({{kConverted}, {name, true}, {"): "}, {first, true},
-                      {kComma}, {tracksMade}, {kTracks}});
-    } else {
-      console_.write({{kConverted}, {name, true}, {"): "}, {first, true},
-                      {kThrough}, {last, true}, {kComma}, {tracksMade},
-                      {kTracks}});
-    }
+}
+
+void ConversionDriver::sayWhatWasMade(const std::string& name,
+                                      const std::string& stem,
+                                      const TrackFileSet& tracks) {
+  const long long blocks = tracks.blockCount();
+  const std::string first = TrackFileSet::blockFileName(stem, 0);
+  const std::string last = TrackFileSet::blockFileName(stem, blocks - 1);
+  const std::string tracksMade = decimal(tracks.trackCount());
+  if (blocks == 1) {
+    console_.write({{kConverted}, {name, true}, {"): "}, {first, true},
+                    {kComma}, {tracksMade}, {kTracks}});
+  } else {
+    console_.write({{kConverted}, {name, true}, {"): "}, {first, true},
+                    {kThrough}, {last, true}, {kComma}, {tracksMade},
+                    {kTracks}});
   }
-  return 0;
 }
 
 void ConversionDriver::noteWritten(const std::string& stemPath,

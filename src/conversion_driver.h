@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "command_line.h"
 #include "console.h"
@@ -16,6 +17,7 @@
 #include "name_rules.h"
 #include "source_list.h"
 #include "status.h"
+#include "track_file_set.h"
 
 class ConversionDriver {
  public:
@@ -46,13 +48,28 @@ class ConversionDriver {
   /// the exit status.
   int convertAll(const SourceList& list, Origin origin);
 
-  /// Converts the source `name`; returns the exit status.
+  /// Converts the source `name`, unless an earlier source of the run wrote
+  /// its block files; block files never replace one of `sources`. Tells
+  /// what is worth telling; returns the exit status.
   int convert(const std::string& name, Origin origin,
               const std::set<FileIdentity>& sources);
 
-  /// convert() itself; throws std::bad_alloc when memory runs out.
-  int convertSource(const std::string& name, Origin origin,
-                    const std::set<FileIdentity>& sources);
+  /// Converts the source `name` into `tracks`, its unlabelled tracks named
+  /// `layerName`, and closes both. Returns the first failure: the source's
+  /// (kCannotOpen, kCannotRead) before the track files'. Throws
+  /// std::bad_alloc when memory runs out.
+  Status convertSource(const std::string& name, Origin origin,
+                       std::string_view layerName, TrackFileSet* tracks);
+
+  /// Warns when a block file past the last one of `stemPath` that the
+  /// source `name` made (`blocks`) exists and is not this run's.
+  void warnOfEarlierBlockFiles(const std::string& name,
+                               const std::string& stemPath, long long blocks);
+
+  /// Writes which block files the source `name` (of stem `stem`) made and
+  /// how many tracks they hold.
+  void sayWhatWasMade(const std::string& name, const std::string& stem,
+                      const TrackFileSet& tracks);
 
   /// Notes the first `blocks` block files of `stemPath` as written by the
   /// source `name`.
