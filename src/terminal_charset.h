@@ -19,6 +19,10 @@ std::string environmentCodeset();
 /// none ("C", "POSIX", "ja_JP").
 std::string codesetOfLocaleName(std::string_view name);
 
+/// Returns true when `codeset` names UTF-8, in any spelling ("UTF-8",
+/// "utf8").
+bool isUtf8Codeset(std::string_view codeset);
+
 class TerminalCharset {
  public:
   /// Converts into `codeset`, a character set as the C library names it

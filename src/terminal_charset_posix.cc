@@ -11,14 +11,21 @@ namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
-// Returns true when `codeset` names Shift_JIS or code page 932 (spelt in
-// any case, with or without "-" and "_"): the texts are already in it.
-bool isShiftJis(std::string_view codeset) {
+// Returns `codeset` in upper case, with only its letters and digits: the
+// same for each spelling of a character set ("utf-8", "UTF8").
+std::string plainCodeset(std::string_view codeset) {
   std::string plain;
   for (char c : codeset) {
     if (c >= 'a' && c <= 'z') plain.push_back(static_cast<char>(c - 'a' + 'A'));
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) plain.push_back(c);
   }
+  return plain;
+}
+
+// Returns true when `codeset` names Shift_JIS or code page 932: the texts
+// are already in it.
+bool isShiftJis(std::string_view codeset) {
+  const std::string plain = plainCodeset(codeset);
   return plain == "SHIFTJIS" || plain == "SJIS" || plain == "CP932" ||
          plain == "WINDOWS31J" || plain == "MSKANJI";
 }
@@ -52,6 +59,10 @@ std::string codesetOfLocaleName(std::string_view name) {
   if (dot == std::string_view::npos) return "";
   const std::string_view rest = name.substr(dot + 1);
   return std::string(rest.substr(0, rest.find('@')));
+}
+
+bool isUtf8Codeset(std::string_view codeset) {
+  return plainCodeset(codeset) == "UTF8";
 }
 
 TerminalCharset::TerminalCharset(const std::string& codeset)
