@@ -78,34 +78,31 @@ bool TerminalCharset::appendConverted(std::string_view text,
                                       std::string* shown) {
   if (converter_ == kNoConverter) return false;
   const std::size_t start = shown->size();
-  std::size_t used = start;
-  shown->resize(start + 2 * text.size() + 16);
-  // From the first state; iconv only reads the text.
-  iconv(converter_, nullptr, nullptr, nullptr, nullptr);
-  char* in = const_cast<char*>(text.data());
-  std::size_t inLeft = text.size();
-  bool inputDone = false;
-  for (;;) {
-    char* out = shown->data() + used;
-    std::size_t outLeft = shown->size() - used;
+  // One call converts the whole text, so that its count of characters
+  // replaced by look-alikes covers all of it: iconv forgets that count when
+  // a call runs out of room (E2BIG). Out of room, the text is converted
+  // again from its start, into twice the room.
+  for (std::size_t room = 2 * text.size() + 16;; room *= 2) {
+    shown->resize(start + room);
+    // From the first state; iconv only reads the text.
+    iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* out = shown->data() + start;
+    std::size_t outLeft = room;
+    std::size_t result = iconv(converter_, &in, &inLeft, &out, &outLeft);
     // After the text, the state is closed (a stateful character set may
     // need bytes for that).
-    const std::size_t result =
-        inputDone ? iconv(converter_, nullptr, nullptr, &out, &outLeft)
-                  : iconv(converter_, &in, &inLeft, &out, &outLeft);
-    used = static_cast<std::size_t>(out - shown->data());
-    if (result == static_cast<std::size_t>(-1) && errno == E2BIG) {
-      shown->resize(2 * shown->size());
-    } else if (result != 0) {
+    if (result == 0) result = iconv(converter_, nullptr, nullptr, &out, &outLeft);
+    if (result == 0) {
+      shown->resize(static_cast<std::size_t>(out - shown->data()));
+      return true;
+    }
+    if (result != static_cast<std::size_t>(-1) || errno != E2BIG) {
       // A character the set lacks, bytes that are no Shift_JIS, or a
       // character replaced by a look-alike: the text goes out as it is.
       shown->resize(start);
       return false;
-    } else if (inputDone) {
-      shown->resize(used);
-      return true;
-    } else {
-      inputDone = true;
     }
   }
 }
