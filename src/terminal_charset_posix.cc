@@ -58,7 +58,10 @@ std::string codesetOfLocaleName(std::string_view name) {
   const std::size_t dot = name.find('.');
   if (dot == std::string_view::npos) return "";
   const std::string_view rest = name.substr(dot + 1);
-  return std::string(rest.substr(0, rest.find('@')));
+  // iconv would take options after a "/" or a "," ("//TRANSLIT", "//IGNORE")
+  // and show look-alikes or leave characters out: no character set name
+  // holds either.
+  return std::string(rest.substr(0, rest.find_first_of("@/,")));
 }
 
 bool isUtf8Codeset(std::string_view codeset) {

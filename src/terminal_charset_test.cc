@@ -111,6 +111,11 @@ TEST(TerminalCharsetTest, ReadsTheCharacterSetOfALocaleName) {
       {"ja_JP", ""},              {"C", ""},
       {"POSIX", ""},              {"", ""},
       {".UTF-8", "UTF-8"},        {"ja_JP.", ""},
+      // Options for iconv are no part of a character set: look-alikes
+      // (TRANSLIT) and characters left out (IGNORE) are never asked for.
+      {"C.ASCII//TRANSLIT", "ASCII"}, {"ja_JP.UTF-8//IGNORE", "UTF-8"},
+      {"C.ASCII/TRANSLIT", "ASCII"}, {"C.ASCII,TRANSLIT", "ASCII"},
+      {"ja_JP.eucJP@cjk//TRANSLIT", "eucJP"},
   };
   for (const auto& [name, codeset] : cases) {
     EXPECT_EQ(codesetOfLocaleName(name), codeset) << name;
@@ -134,6 +139,7 @@ TEST(TerminalCharsetTest, TakesTheCharacterSetOfALocaleNotInstalled) {
       {"", "", "xx_XX.UTF-8", "UTF-8"},
       {"C", nullptr, "xx_XX.UTF-8", "ANSI_X3.4-1968"},
       {"xx_XX", nullptr, nullptr, ""},
+      {nullptr, nullptr, "C.ASCII//TRANSLIT", "ASCII"},
       {nullptr, nullptr, nullptr, "ANSI_X3.4-1968"},
   };
   const char* const names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
