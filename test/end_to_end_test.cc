@@ -1257,4 +1257,28 @@ TEST_F(EndToEndTest, ShowsTheControlCharactersOfANameAtATerminal) {
   EXPECT_EQ(output(), "f/" + name + ": 27" + kLoneLatitude);
 }
 
+// Started in a console without a window (a scheduled task, a service,
+// CREATE_NO_WINDOW), the program is alone on its console, but nobody can
+// press Enter there: it converts and ends with its status, without waiting.
+TEST_F(EndToEndTest, EndsWithoutWaitingInAConsoleNobodySees) {
+  const std::string starter = environment("TARVENIK2TRK_TEST_STARTER", "");
+  if (!kWindowsProgram || starter.empty()) {
+    GTEST_SKIP() << "starts the Windows program without a window "
+                    "(TARVENIK2TRK_TEST_STARTER)";
+  }
+  put("DK.txt", header() + "Label=a\nData=1,2\n");
+  fs::copy_file(kProgram, work() / "tarvenik2trk.exe");
+  for (const auto& [names, exitStatus] :
+       {std::pair{" DK.txt", 0}, std::pair{" missing.txt", 1}}) {
+    writeFile(dir() / "command-line",
+              "\"" + fullPath("tarvenik2trk.exe") + "\"" + names);
+    const std::string command =
+        "cd " + quoted(work().string()) + " && timeout 60 " + kLauncher + " " +
+        quoted(starter) + " --no-window " +
+        quoted((dir() / "command-line").string()) + " < /dev/null";
+    EXPECT_EQ(runCommand(command), exitStatus) << names;  // 124: it waited
+  }
+  EXPECT_EQ(files()["DK.hMOR0000.trk"], track("a(1)", "T  N1   E2\r\n"));
+}
+
 }  // namespace
