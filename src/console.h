@@ -88,11 +88,11 @@ template <typename Out>
 void forEachVisiblePiece(std::string_view name, bool utf8, Out&& out) {
   std::size_t run = 0;  // where the run of plain bytes began
   for (std::size_t i = 0; i < name.size();) {
-    const auto byte = static_cast<unsigned char>(name[i]);
+    const auto code = static_cast<unsigned char>(name[i]);
     std::size_t length = 0;  // of the control character at i; 0 for none
-    if (isControlCharacter(byte, false)) {
+    if (isControlCharacter(code, false)) {
       length = 1;
-    } else if (utf8 && byte == 0xC2 && i + 1 < name.size() &&
+    } else if (utf8 && code == 0xC2 && i + 1 < name.size() &&
                isControlCharacter(static_cast<unsigned char>(name[i + 1]),
                                   true)) {
       length = 2;
