@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,25 +11,37 @@
 
 namespace {
 
+// Set by openClosedStandardStreams(): standard output was closed at start,
+// so nothing written to it reaches anybody.
+bool outputClosedAtStart = false;
+
 // Writes all of `bytes` to standard output, in one write(2) where the
-// system takes it whole; stops when nobody reads any more.
-void writeToStandardOutput(std::string_view bytes) {
+// system takes it whole; stops when nobody reads any more. Returns false
+// when not all of it went out.
+bool writeToStandardOutput(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nobody is reading: nothing to show it on
+    if (n <= 0) return false;  // nobody is reading: nothing to show it on
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
 }
 
 // Standard output goes straight to the system, one write(2) per text;
 // standard input is read through stdio's buffer. At a terminal the tool's
 // words are shown in the terminal's character set; a name already is in
-// it, as it was typed or given.
+// it, as it was typed or given, but its control characters are shown in
+// their visible form.
 class StandardConsole final : public Console {
  public:
   StandardConsole() {
-    if (isatty(STDOUT_FILENO)) terminal_.emplace(environmentCodeset());
+    if (isatty(STDOUT_FILENO)) {
+      const std::string codeset = environmentCodeset();
+      terminal_.emplace(codeset);
+      utf8_ = isUtf8Codeset(codeset);
+    }
+    if (outputClosedAtStart) noteWriteFailed();
   }
 
   int readByte() override {
@@ -41,26 +54,53 @@ class StandardConsole final : public Console {
   void waitForEnter() override {}
 
  protected:
-  void show(std::span<const Part> parts) override {
+  bool show(std::span<const Part> parts) override {
     std::string text;
     for (const Part& part : parts) {
-      if (part.name || !terminal_ ||
-          !terminal_->appendConverted(part.bytes, &text)) {
+      if (part.name && terminal_) {
+        forEachVisiblePiece(part.bytes, utf8_,
+                            [&text](std::string_view piece) {
+                              text.append(piece);
+                            });
+      } else if (part.name || !terminal_ ||
+                 !terminal_->appendConverted(part.bytes, &text)) {
         text.append(part.bytes);
       }
     }
-    writeToStandardOutput(text);
+    return writeToStandardOutput(text);
   }
 
-  void writeBytes(std::string_view bytes) override {
-    writeToStandardOutput(bytes);
+  bool writePart(const Part& part) override {
+    if (!part.name || !terminal_) return writeToStandardOutput(part.bytes);
+    bool whole = true;
+    forEachVisiblePiece(part.bytes, utf8_, [&whole](std::string_view piece) {
+      whole = whole && writeToStandardOutput(piece);
+    });
+    return whole;
   }
 
  private:
   std::optional<TerminalCharset> terminal_;  // set when output is a terminal
+  bool utf8_ = false;  // the terminal is UTF-8, where C1 controls act too
 };
 
 }  // namespace
+
+bool openClosedStandardStreams() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: this one, as those below it are open.
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened < 0) return false;
+    if (opened != fd) {
+      const bool moved = dup2(opened, fd) == fd;
+      close(opened);
+      if (!moved) return false;
+    }
+    if (fd == STDOUT_FILENO) outputClosedAtStart = true;
+  }
+  return true;
+}
 
 Console& standardConsole() {
   static StandardConsole console;

@@ -20,7 +20,8 @@ namespace {
 // ones. At a console each text is shown in Unicode (WriteConsoleW), in one
 // call too, whatever code page the console has: the tool's own words
 // decoded from code page 932, a name from the ANSI code page that names
-// files.
+// files, with its control characters in their visible form ("<1B>"): a
+// console with virtual terminal processing would act on them.
 //
 // What is typed at a console is read as UTF-16 and handed on in the ANSI
 // code page, the one the tool opens and creates files by: a console reads
@@ -52,11 +53,15 @@ class StandardConsole final : public Console {
   }
 
   // A console whose only process is this one opened with it (a double
-  // click or a drop in Explorer) and closes with it.
+  // click or a drop in Explorer) and closes with it. One without a window
+  // that a person sees (a scheduled task, a service, CREATE_NO_WINDOW)
+  // has nobody to press Enter.
   bool ownWindow() override {
     DWORD processes[2];
+    const HWND window = GetConsoleWindow();
     return typedAtConsole_ && toConsole_ &&
-           GetConsoleProcessList(processes, 2) == 1;
+           GetConsoleProcessList(processes, 2) == 1 && window != nullptr &&
+           IsWindowVisible(window);
   }
 
   void waitForEnter() override {
@@ -72,27 +77,48 @@ class StandardConsole final : public Console {
   }
 
  protected:
-  void show(std::span<const Part> parts) override {
+  bool show(std::span<const Part> parts) override {
     if (toConsole_) {
       std::wstring shown;
       bool decoded = true;
       for (const Part& part : parts) {
+        if (!part.name) {
+          decoded = decoded && appendFromCodePage(kShiftJisCodePage,
+                                                  part.bytes, true, &shown);
+          continue;
+        }
         // A name is only shown: bytes the code page lacks show as it can.
-        decoded = decoded && appendFromCodePage(part.name ? CP_ACP
-                                                          : kShiftJisCodePage,
-                                                part.bytes, !part.name, &shown);
+        std::wstring name;
+        decoded = decoded && appendFromCodePage(CP_ACP, part.bytes, false,
+                                                &name);
+        appendVisibleName(name, &shown);
       }
-      if (decoded) {
-        writeConsole(shown);
-        return;
-      }
+      if (decoded) return writeConsole(shown);
+      // A code page that is not installed: each part as its bytes, a
+      // name's control characters still visible.
+      bool whole = true;
+      for (const Part& part : parts) whole = writePart(part) && whole;
+      return whole;
     }
     std::string text;
     for (const Part& part : parts) text.append(part.bytes);
-    writeBytes(text);
+    return writeBytes(text);
   }
 
-  void writeBytes(std::string_view bytes) override {
+  bool writePart(const Part& part) override {
+    if (!part.name || !toConsole_) return writeBytes(part.bytes);
+    bool whole = true;
+    forEachVisiblePiece(part.bytes, GetConsoleOutputCP() == CP_UTF8,
+                        [this, &whole](std::string_view piece) {
+                          whole = whole && writeBytes(piece);
+                        });
+    return whole;
+  }
+
+ private:
+  // Writes all of `bytes` as they are; returns false when not all of them
+  // went out.
+  bool writeBytes(std::string_view bytes) {
     while (!bytes.empty()) {
       DWORD written = 0;
       const DWORD size = bytes.size() > 0x40000000
@@ -100,25 +126,40 @@ class StandardConsole final : public Console {
                              : static_cast<DWORD>(bytes.size());
       if (!WriteFile(output_, bytes.data(), size, &written, nullptr) ||
           written == 0) {
-        return;  // nobody is reading: nothing to show it on
+        return false;  // nobody is reading: nothing to show it on
       }
       bytes.remove_prefix(written);
     }
+    return true;
   }
 
- private:
-  // Writes all of `text` to the console.
-  void writeConsole(std::wstring_view text) {
+  // Appends `name` to `shown` with each control character (C0, DEL, C1)
+  // as "<", its value in two upper-case hex digits, and ">".
+  static void appendVisibleName(std::wstring_view name, std::wstring* shown) {
+    for (wchar_t c : name) {
+      if (!isControlCharacter(c, true)) {
+        shown->push_back(c);
+        continue;
+      }
+      constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
+      shown->append({L'<', kDigits[c >> 4], kDigits[c & 15], L'>'});
+    }
+  }
+
+  // Writes all of `text` to the console; returns false when not all of it
+  // went out.
+  bool writeConsole(std::wstring_view text) {
     while (!text.empty()) {
       // Older consoles take at most 64 KiB per call.
       const auto size = static_cast<DWORD>(wholeCharacters(text, 16384));
       DWORD written = 0;
       if (!WriteConsoleW(output_, text.data(), size, &written, nullptr) ||
           written == 0) {
-        return;
+        return false;
       }
       text.remove_prefix(written);
     }
+    return true;
   }
 
   // Reads what was typed next at the console into typed_; returns false at
@@ -153,6 +194,10 @@ class StandardConsole final : public Console {
 };
 
 }  // namespace
+
+// A process without standard handles has none that a file could take:
+// Windows gives each file a handle of its own.
+bool openClosedStandardStreams() { return true; }
 
 Console& standardConsole() {
   static StandardConsole console;

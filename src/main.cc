@@ -10,6 +10,10 @@
 #include "system_names.h"
 
 int main(int argc, char** argv) {
+  // Started with standard output closed (by cron, say), the first file the
+  // program opens would take its place, and a message would go into a
+  // track file: no run goes on so.
+  if (!openClosedStandardStreams()) return -1;
 #ifdef SIGPIPE
   // A reader that went away (a pipe into "head", say) must not end the run
   // halfway: writes to it fail with EPIPE instead, and the conversion goes

@@ -1,5 +1,6 @@
 // A Console for tests and fuzzing: the typed input comes from a string, and
-// everything written is collected, one entry per write.
+// everything written is collected, one entry per write; or, with
+// failWrites, nothing written goes out.
 #ifndef TARVENIK2TRK_STRING_CONSOLE_H_
 #define TARVENIK2TRK_STRING_CONSOLE_H_
 
@@ -39,20 +40,28 @@ class StringConsole : public Console {
   /// Each part written as a name (shown in the system's code page, not
   /// taken for the tool's own words), in order.
   std::vector<std::string> names;
+  /// When true, every write fails: nothing goes out, as on a full disk.
+  bool failWrites = false;
 
  protected:
-  void show(std::span<const Part> parts) override {
+  bool show(std::span<const Part> parts) override {
+    if (failWrites) return false;
     std::string text;
     for (const Part& part : parts) {
       text.append(part.bytes);
       if (part.name) names.emplace_back(part.bytes);
     }
-    writeBytes(text);
+    output.append(text);
+    writes.push_back(std::move(text));
+    return true;
   }
 
-  void writeBytes(std::string_view bytes) override {
-    output.append(bytes);
-    writes.emplace_back(bytes);
+  bool writePart(const Part& part) override {
+    if (failWrites) return false;
+    output.append(part.bytes);
+    writes.emplace_back(part.bytes);
+    if (part.name) names.emplace_back(part.bytes);
+    return true;
   }
 
  private:

@@ -15,9 +15,13 @@
 std::string environmentCodeset();
 
 /// Returns the character set part of the locale name `name`: what follows
-/// its ".", up to an "@" ("UTF-8" of "ja_JP.UTF-8@cjk"); "" when it has
-/// none ("C", "POSIX", "ja_JP").
+/// its ".", up to an "@", "/" or "," ("UTF-8" of "ja_JP.UTF-8@cjk", "ASCII"
+/// of "C.ASCII//TRANSLIT"); "" when it has none ("C", "POSIX", "ja_JP").
 std::string codesetOfLocaleName(std::string_view name);
+
+/// Returns true when `codeset` names UTF-8, in any spelling ("UTF-8",
+/// "utf8").
+bool isUtf8Codeset(std::string_view codeset);
 
 class TerminalCharset {
  public:

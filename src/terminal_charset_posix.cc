@@ -11,14 +11,21 @@ namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
-// Returns true when `codeset` names Shift_JIS or code page 932 (spelt in
-// any case, with or without "-" and "_"): the texts are already in it.
-bool isShiftJis(std::string_view codeset) {
+// Returns `codeset` in upper case, with only its letters and digits: the
+// same for each spelling of a character set ("utf-8", "UTF8").
+std::string plainCodeset(std::string_view codeset) {
   std::string plain;
   for (char c : codeset) {
     if (c >= 'a' && c <= 'z') plain.push_back(static_cast<char>(c - 'a' + 'A'));
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) plain.push_back(c);
   }
+  return plain;
+}
+
+// Returns true when `codeset` names Shift_JIS or code page 932: the texts
+// are already in it.
+bool isShiftJis(std::string_view codeset) {
+  const std::string plain = plainCodeset(codeset);
   return plain == "SHIFTJIS" || plain == "SJIS" || plain == "CP932" ||
          plain == "WINDOWS31J" || plain == "MSKANJI";
 }
@@ -51,7 +58,14 @@ std::string codesetOfLocaleName(std::string_view name) {
   const std::size_t dot = name.find('.');
   if (dot == std::string_view::npos) return "";
   const std::string_view rest = name.substr(dot + 1);
-  return std::string(rest.substr(0, rest.find('@')));
+  // iconv would take options after a "/" or a "," ("//TRANSLIT", "//IGNORE")
+  // and show look-alikes or leave characters out: no character set name
+  // holds either.
+  return std::string(rest.substr(0, rest.find_first_of("@/,")));
+}
+
+bool isUtf8Codeset(std::string_view codeset) {
+  return plainCodeset(codeset) == "UTF8";
 }
 
 TerminalCharset::TerminalCharset(const std::string& codeset)
@@ -67,34 +81,31 @@ bool TerminalCharset::appendConverted(std::string_view text,
                                       std::string* shown) {
   if (converter_ == kNoConverter) return false;
   const std::size_t start = shown->size();
-  std::size_t used = start;
-  shown->resize(start + 2 * text.size() + 16);
-  // From the first state; iconv only reads the text.
-  iconv(converter_, nullptr, nullptr, nullptr, nullptr);
-  char* in = const_cast<char*>(text.data());
-  std::size_t inLeft = text.size();
-  bool inputDone = false;
-  for (;;) {
-    char* out = shown->data() + used;
-    std::size_t outLeft = shown->size() - used;
+  // One call converts the whole text, so that its count of characters
+  // replaced by look-alikes covers all of it: iconv forgets that count when
+  // a call runs out of room (E2BIG). Out of room, the text is converted
+  // again from its start, into twice the room.
+  for (std::size_t room = 2 * text.size() + 16;; room *= 2) {
+    shown->resize(start + room);
+    // From the first state; iconv only reads the text.
+    iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* out = shown->data() + start;
+    std::size_t outLeft = room;
+    std::size_t result = iconv(converter_, &in, &inLeft, &out, &outLeft);
     // After the text, the state is closed (a stateful character set may
     // need bytes for that).
-    const std::size_t result =
-        inputDone ? iconv(converter_, nullptr, nullptr, &out, &outLeft)
-                  : iconv(converter_, &in, &inLeft, &out, &outLeft);
-    used = static_cast<std::size_t>(out - shown->data());
-    if (result == static_cast<std::size_t>(-1) && errno == E2BIG) {
-      shown->resize(2 * shown->size());
-    } else if (result != 0) {
+    if (result == 0) result = iconv(converter_, nullptr, nullptr, &out, &outLeft);
+    if (result == 0) {
+      shown->resize(static_cast<std::size_t>(out - shown->data()));
+      return true;
+    }
+    if (result != static_cast<std::size_t>(-1) || errno != E2BIG) {
       // A character the set lacks, bytes that are no Shift_JIS, or a
       // character replaced by a look-alike: the text goes out as it is.
       shown->resize(start);
       return false;
-    } else if (inputDone) {
-      shown->resize(used);
-      return true;
-    } else {
-      inputDone = true;
     }
   }
 }

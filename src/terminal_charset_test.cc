@@ -91,6 +91,19 @@ TEST(TerminalCharsetTest, LeavesTextsAsTheyAreWhereItCannotConvert) {
   EXPECT_EQ(shown("ANSI_X3.4-1968", ")\r\n"), "> )\r\n");
 }
 
+// A look-alike is seen however many times the text outgrows its room:
+// ① (0x87 0x40), which ISO-2022-JP lacks, first, then 地 between letters,
+// which triples in size, so that the whole needs more than one call.
+TEST(TerminalCharsetTest, SeesALookAlikeInATextThatOutgrowsItsRoom) {
+  std::string text = "\x87\x40";
+  for (int i = 0; i < 100; ++i) text += "a\x92\x6E";
+  EXPECT_EQ(shown("ISO-2022-JP//TRANSLIT", text), "as is");
+  // Without ①, the same text converts.
+  std::string expected = "> ";
+  for (int i = 0; i < 100; ++i) expected += "a\x1B$BCO\x1B(B";
+  EXPECT_EQ(shown("ISO-2022-JP", text.substr(2)), expected);
+}
+
 TEST(TerminalCharsetTest, ReadsTheCharacterSetOfALocaleName) {
   const std::pair<const char*, const char*> cases[] = {
       {"ja_JP.UTF-8", "UTF-8"},   {"ja_JP.eucJP", "eucJP"},
@@ -98,6 +111,11 @@ TEST(TerminalCharsetTest, ReadsTheCharacterSetOfALocaleName) {
       {"ja_JP", ""},              {"C", ""},
       {"POSIX", ""},              {"", ""},
       {".UTF-8", "UTF-8"},        {"ja_JP.", ""},
+      // Options for iconv are no part of a character set: look-alikes
+      // (TRANSLIT) and characters left out (IGNORE) are never asked for.
+      {"C.ASCII//TRANSLIT", "ASCII"}, {"ja_JP.UTF-8//IGNORE", "UTF-8"},
+      {"C.ASCII/TRANSLIT", "ASCII"}, {"C.ASCII,TRANSLIT", "ASCII"},
+      {"ja_JP.eucJP@cjk//TRANSLIT", "eucJP"},
   };
   for (const auto& [name, codeset] : cases) {
     EXPECT_EQ(codesetOfLocaleName(name), codeset) << name;
@@ -121,6 +139,7 @@ TEST(TerminalCharsetTest, TakesTheCharacterSetOfALocaleNotInstalled) {
       {"", "", "xx_XX.UTF-8", "UTF-8"},
       {"C", nullptr, "xx_XX.UTF-8", "ANSI_X3.4-1968"},
       {"xx_XX", nullptr, nullptr, ""},
+      {nullptr, nullptr, "C.ASCII//TRANSLIT", "ASCII"},
       {nullptr, nullptr, nullptr, "ANSI_X3.4-1968"},
   };
   const char* const names[] = {"LC_ALL", "LC_CTYPE", "LANG"};

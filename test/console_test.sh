@@ -3,9 +3,10 @@
 # reads the screen: the Linux program at a UTF-8 terminal with a Japanese
 # locale and at one with the C locale, the Windows program at wine's
 # console on a Japanese system (code page 932), an English one (1252) and
-# one whose code page is UTF-8 (65001), in a window of its own (which says
-# how each source ended and waits for Enter), in one it shares with cmd
-# and with pipes (which do neither), with the name typed and given.
+# one whose code page is UTF-8 (65001), alone on a console whose window
+# nobody sees, in one it shares with cmd and with pipes (none of which says
+# how each source ended or waits for Enter), with the name typed and given;
+# and names whose control characters must not act on the terminal.
 #   bash test/console_test.sh LINUX_COMMAND WINDOWS_PROGRAM LOCALE_DIR
 # Wine must be set up (WINEPREFIX); LOCALE_DIR holds ja_JP.UTF-8,
 # en_US.UTF-8 and hi_IN.UTF-8. The Linux command is run as given.
@@ -84,61 +85,77 @@ check "Linux, C locale: converted" shows "exit status 0"
 check "Linux, C locale: track file" \
   cmp "$work/linux/地図/DK0001.hMOR0000.trk" "$expected"
 
+# A name's control characters are shown, never obeyed: the warning naming
+# x<ESC>]0;owned<BEL><ESC>[2J<CSI>2J.txt (CSI the one-character U+009B) in a
+# folder neither retitles nor clears the terminal.
+control_name=$(printf 'x\033]0;owned\a\033[2J\302\2332J.txt')
+mkdir -p "$work/linux/controls"
+{ seq 25; printf 'Label=a\nData=1,2,3\n'; } >"$work/linux/controls/$control_name"
+# Checks, as WHAT, that the text before the run is still on the screen and
+# the terminal's title is not the one a name asked for.
+checks_untouched() {  # checks_untouched WHAT
+  check "$1: screen not cleared" shows "before the run"
+  check "$1: title kept" test "$(tmux display -p -t "$session" '#{pane_title}')" != owned
+}
+start "$work/linux" "echo before the run; $run_linux controls"
+check "Linux, control characters in a name: shown visibly" \
+  shows "controls/x<1B>]0;owned<07><1B>[2J<C2><9B>2J.txt: 27行目"
+checks_untouched "Linux, control characters in a name"
+
 # 2. The .exe at wine's console, started straight from the terminal: the
-# console is its own, as a window opened by a double click is.
+# program is alone on that console, but wine gives it a window that nobody
+# sees (a message-only one), as a scheduled task's console may have. So it
+# neither says how each source ended nor waits for Enter: the run ends with
+# its status. (A window that a person sees, where it waits, wine cannot
+# give at a terminal.)
 mkdir -p "$work/win/地図 データ"
 cp "$repo/examples/DK0001.txt" "$work/win/地図 データ/"
 cp "$repo/examples/DK0001.txt" "$work/win/a＼DK0001.txt"
 cp "$repo/examples/DK0001.txt" "$work/win/"
 cp "$windows" "$work/win/"
 
-# Checks, as WHAT, that a window of the program's own asks for Enter and
-# waits for it, and after Enter ends with exit status STATUS.
-checks_wait() {  # checks_wait WHAT STATUS
-  check "$1: asks for Enter" shows "$press_enter"
-  check "$1: waits" lacks "exit status"
-  tmux send-keys -t "$session" Enter
-  check "$1: exit status $2 after Enter" shows "exit status $2"
+# Checks, as WHAT, that the run ended with exit status STATUS, without a
+# summary and without asking for Enter.
+checks_ends() {  # checks_ends WHAT STATUS
+  check "$1: exit status $2 without waiting" shows "exit status $2"
+  check "$1: no request for Enter" lacks "$press_enter"
+  check "$1: no summary" lacks "変換しました"
 }
 
 # A Japanese system: the banner reads as Japanese, the prompt stands before
 # anything is typed, a pasted path in quotes with a blank converts, and a
-# fullwidth ＼ is a character of the code page, no folder separator. In a
-# window of its own (as after a double click) each run says what it made
-# and waits for Enter, a clean one too.
+# fullwidth ＼ is a character of the code page, no folder separator.
 run_ja="env LOCPATH=$locales LC_ALL=ja_JP.UTF-8 $wine"
 start "$work/win" "$run_ja $windows"
 checks_prompt "wine, code page 932"
 tmux send-keys -t "$session" '"地図 データ\DK0001.txt"' Enter
-check "wine, code page 932: says what it made" \
-  shows "変換しました(地図 データ\DK0001.txt): DK0001.hMOR0000.trk、4トラック"
-checks_wait "wine, code page 932, converted" 0
+checks_ends "wine, code page 932, converted" 0
 check "wine, code page 932: track file" \
   cmp "$work/win/地図 データ/DK0001.hMOR0000.trk" "$expected"
 
 start_and_type "$work/win" "$run_ja $windows" 'a＼DK0001.txt'
-check "wine, code page 932: ＼ in a name" \
-  shows "変換しました(a＼DK0001.txt): a＼DK0001.hMOR0000.trk、4トラック"
-checks_wait "wine, code page 932, ＼ in a name" 0
+checks_ends "wine, code page 932, ＼ in a name" 0
 check "wine, code page 932: its track file" \
   cmp "$work/win/a＼DK0001.hMOR0000.trk" "$expected"
 
-# After a message its own window waits for a fresh Enter (the one typed
-# ahead with the name does not count), then ends with the status.
-start_and_type "$work/win" "$run_ja $windows" 'なし.txt' Enter
-check "wine, own console: message in Japanese" shows "ファイルが開けません(なし.txt)"
-checks_wait "wine, own console, a message" 1
+start_and_type "$work/win" "$run_ja $windows" 'なし.txt'
+check "wine, code page 932: message in Japanese" shows "ファイルが開けません(なし.txt)"
+checks_ends "wine, code page 932, a message" 1
 
-# Names given to it, as a drop gives them: each source says how it ended,
-# then the window waits.
+# Names given to it, as a drop gives them: a failure says so.
 rm "$work/win/地図 データ/DK0001.hMOR0000.trk"
 start "$work/win" "$run_ja $windows '地図 データ\DK0001.txt' なし.txt"
-check "wine, names given: what the first made" \
-  shows "変換しました(地図 データ\DK0001.txt): DK0001.hMOR0000.trk、4トラック"
 check "wine, names given: the second failed" shows "ファイルが開けません(なし.txt)"
-checks_wait "wine, names given" 1
+checks_ends "wine, names given" 1
 check "wine, names given: track file" \
   cmp "$work/win/地図 データ/DK0001.hMOR0000.trk" "$expected"
+
+# A name's control characters are shown, never obeyed, at wine's console too.
+control_name=$(printf 'x\033]0;owned\a\033[2J.txt')
+start "$work/win" "echo before the run; $run_ja $windows '$control_name'"
+check "wine, control characters in a name: shown visibly" \
+  shows "ファイルが開けません(x<1B>]0;owned<07><1B>[2J.txt)"
+checks_untouched "wine, control characters in a name"
 
 # Started by cmd, the console is shared: no summary and no waiting; the
 # same with pipes.
@@ -168,21 +185,18 @@ run_en="env LOCPATH=$locales LC_ALL=en_US.UTF-8 $wine $windows"
 start "$work/win" "$run_en"
 check "wine, code page 1252: banner in Japanese" shows "$banner"
 tmux send-keys -t "$session" 'Café\DK0001.txt' Enter
-check "wine, code page 1252: converted" shows "変換しました(Café\DK0001.txt)"
-checks_wait "wine, code page 1252, converted" 0
+checks_ends "wine, code page 1252, converted" 0
 check "wine, code page 1252: track file" \
   cmp "$work/win/Café/DK0001.hMOR0000.trk" "$expected"
 
 start_and_type "$work/win" "$run_en" 'nié.txt'
 check "wine, code page 1252: message in Japanese" shows "ファイルが開けません(nié.txt)"
-tmux send-keys -t "$session" Enter
 check "wine, code page 1252: exit status 1" shows "exit status 1"
 
 for typed in 'a＼DK0001.txt:a?DK0001.txt' 'Łódź.txt:?ód?.txt'; do
   start_and_type "$work/win" "$run_en" "${typed%%:*}"
   check "wine, code page 1252: ${typed%%:*} cannot be opened" \
     shows "ファイルが開けません(${typed#*:})"
-  tmux send-keys -t "$session" Enter
   check "wine, code page 1252: ${typed%%:*}, exit status 1" shows "exit status 1"
 done
 check "wine, code page 1252: no look-alike converted" \
@@ -195,8 +209,7 @@ cp "$repo/examples/DK0001.txt" "$work/win/Łódź/"
 start "$work/win" "env LOCPATH=$locales LC_ALL=hi_IN.UTF-8 $wine $windows"
 check "wine, code page 65001: banner in Japanese" shows "$banner"
 tmux send-keys -t "$session" 'Łódź\DK0001.txt' Enter
-check "wine, code page 65001: converted" shows "変換しました(Łódź\DK0001.txt)"
-checks_wait "wine, code page 65001, converted" 0
+checks_ends "wine, code page 65001, converted" 0
 check "wine, code page 65001: track file" \
   cmp "$work/win/Łódź/DK0001.hMOR0000.trk" "$expected"
 

@@ -551,6 +551,7 @@ std::string diskName(std::string typed) {
           ? std::vector<std::pair<std::string, std::string>>{
                 {"\xE9", "\xC3\xA9"},  // é
                 {"\xFC", "\xC3\xBC"},  // ü
+                {"\xFF", "\xC3\xBF"},  // ÿ
                 {"\\", "/"},
             }
           : std::vector<std::pair<std::string, std::string>>{
@@ -1212,6 +1213,149 @@ TEST_F(EndToEndTest, ShowsItsTextsInTheTerminalsCharacters) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << what;
     EXPECT_EQ(shown, c.shown) << what;
   }
+}
+
+// Unattended runs and what the console shows or loses.
+
+// Started with standard input and output closed (as cron or a service may
+// start it), nothing goes into a track file: the source and the block file
+// do not take their descriptors, and the warning is lost.
+TEST_F(EndToEndTest, WritesNoTextIntoATrackFileWithTheStandardStreamsClosed) {
+  if (!kLauncher.empty()) GTEST_SKIP() << "POSIX descriptors";
+  const std::string source = header() + "Label=a\nData=1,2,3\n";
+  put("DK.txt", source);
+  for (const char* closing : {"<&- >&-", "<&- >&- 2>&-", ">&- 2>&-"}) {
+    clearWork();
+    put("DK.txt", source);
+    const std::string command = "cd " + quoted(work().string()) + " && " +
+                                quoted(kProgram) + " DK.txt " + closing;
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << closing;
+    const std::map<std::string, std::string> expected = {
+        {"DK.txt", source},
+        {"DK.hMOR0000.trk", track("a(1)", "T  N1   E2\r\n")}};
+    EXPECT_EQ(files(), expected) << closing;
+  }
+}
+
+// A piped name holding the byte 0xFF (ÿ on code page 1252) is that name,
+// not the end of the input.
+TEST_F(EndToEndTest, ReadsAPipedNameHoldingByte0xFF) {
+  if (kWindowsProgram && kCodePage != "1252") {
+    GTEST_SKIP() << "0xFF is no character of code page " << kCodePage;
+  }
+  put(diskName("DK\xFF.txt"), header() + "Label=a\nData=1,2\n");
+  ASSERT_EQ(run("DK\xFF.txt\n"), 0);
+  EXPECT_EQ(output(), kBannerAndPrompt);
+  EXPECT_EQ(files()[diskName("DK\xFF.hMOR0000.trk")],
+            track("a(1)", "T  N1   E2\r\n"));
+}
+
+// Each source is closed after its conversion: 60 of them convert with 20
+// file descriptors.
+TEST_F(EndToEndTest, ConvertsManySourcesWithFewFileDescriptors) {
+  if (!kLauncher.empty()) GTEST_SKIP() << "limits the native program";
+  std::vector<std::string> names;
+  for (int i = 0; i < 60; ++i) {
+    names.push_back("DK" + std::to_string(i) + ".txt");
+    put(names.back(), header() + "Label=a\nData=1,2\n");
+  }
+  EXPECT_EQ(runCommand(startCommand("", "ulimit -n 20 && ", names)), 0);
+  EXPECT_EQ(output(), "");
+  std::map<std::string, std::string> got = files();
+  EXPECT_EQ(got.size(), 120u);
+  for (int i = 0; i < 60; ++i) {
+    const std::string made = "DK" + std::to_string(i) + ".hMOR0000.trk";
+    EXPECT_EQ(got[made], track("a(1)", "T  N1   E2\r\n")) << made;
+  }
+}
+
+// Writes to standard output that take nothing, at once or just after an
+// interrupted one, end neither in a hang nor halfway: the texts are lost,
+// and the conversion goes on to its end.
+TEST_F(EndToEndTest, EndsWhenWritesToStandardOutputTakeNothing) {
+  if (!kLauncher.empty() || kSanitized) {
+    GTEST_SKIP() << "preloads a library into the native program";
+  }
+  put("DK.txt", header() + "Label=a\nData=1,2,3\n");
+  for (const char* mode : {"zero", "eintr-zero"}) {
+    const std::string prefix =
+        "LD_PRELOAD=" + quoted(TARVENIK2TRK_SHORT_WRITES) +
+        " TARVENIK2TRK_SHORT_WRITES_MODE=" + mode + " timeout 30 ";
+    EXPECT_EQ(run("DK.txt\n", prefix), 0) << mode;  // 124 when it hung
+    EXPECT_EQ(output(), "") << mode;
+    EXPECT_EQ(files()["DK.hMOR0000.trk"], track("a(1)", "T  N1   E2\r\n"))
+        << mode;
+  }
+}
+
+// At a terminal, the control characters of a name are shown as "<1B>" and
+// the like, never sent to it: a name cannot retitle or clear the terminal.
+// On a UTF-8 terminal the C1 controls too (U+009B, the one-byte CSI). A
+// pipe gets the exact bytes.
+TEST_F(EndToEndTest, ShowsTheControlCharactersOfANameAtATerminal) {
+  if (!kLauncher.empty()) GTEST_SKIP() << "the POSIX terminal";
+  const std::string name = "x\x1B]0;owned\a\x1B[2J\xC2\x9B" "2J\x7F.txt";
+  put("f/" + name, header() + "Label=a\nData=1,2,3\n");
+  const std::string cases[][2] = {
+      {"LC_ALL=C.UTF-8", "x<1B>]0;owned<07><1B>[2J<C2><9B>2J<7F>.txt"},
+      {"LC_ALL=C", "x<1B>]0;owned<07><1B>[2J\xC2\x9B" "2J<7F>.txt"},
+  };
+  for (const auto& [setting, shown] : cases) {
+    int terminal = -1;
+    termios raw{};
+    cfmakeraw(&raw);  // the bytes as they are, no line ends added
+    const pid_t child = forkpty(&terminal, nullptr, &raw, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      putenv(const_cast<char*>(setting.c_str()));
+      if (chdir(work().c_str()) != 0) _exit(126);
+      execl(kProgram.c_str(), kProgram.c_str(), "f", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::string got;
+    char bytes[256];
+    for (;;) {
+      pollfd readable{terminal, POLLIN, 0};
+      if (poll(&readable, 1, 20000) <= 0) break;
+      const ssize_t n = read(terminal, bytes, sizeof bytes);
+      if (n <= 0) break;  // the program has ended and the terminal closed
+      got.append(bytes, static_cast<std::size_t>(n));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << setting;
+    const std::string prefix = "f/" + shown + ": 27";
+    EXPECT_EQ(got.compare(0, prefix.size(), prefix), 0)
+        << setting << ": " << testing::PrintToString(got);
+  }
+  ASSERT_EQ(runWith({"f"}), 0);
+  EXPECT_EQ(output(), "f/" + name + ": 27" + kLoneLatitude);
+}
+
+// Started in a console without a window (a scheduled task, a service,
+// CREATE_NO_WINDOW), the program is alone on its console, but nobody can
+// press Enter there: it converts and ends with its status, without waiting.
+TEST_F(EndToEndTest, EndsWithoutWaitingInAConsoleNobodySees) {
+  const std::string starter = environment("TARVENIK2TRK_TEST_STARTER", "");
+  if (!kWindowsProgram || starter.empty()) {
+    GTEST_SKIP() << "starts the Windows program without a window "
+                    "(TARVENIK2TRK_TEST_STARTER)";
+  }
+  put("DK.txt", header() + "Label=a\nData=1,2\n");
+  fs::copy_file(kProgram, work() / "tarvenik2trk.exe");
+  for (const auto& [names, exitStatus] :
+       {std::pair{" DK.txt", 0}, std::pair{" missing.txt", 1}}) {
+    writeFile(dir() / "command-line",
+              "\"" + fullPath("tarvenik2trk.exe") + "\"" + names);
+    const std::string command =
+        "cd " + quoted(work().string()) + " && timeout 60 " + kLauncher + " " +
+        quoted(starter) + " --no-window " +
+        quoted((dir() / "command-line").string()) + " < /dev/null";
+    EXPECT_EQ(runCommand(command), exitStatus) << names;  // 124: it waited
+  }
+  EXPECT_EQ(files()["DK.hMOR0000.trk"], track("a(1)", "T  N1   E2\r\n"));
 }
 
 }  // namespace

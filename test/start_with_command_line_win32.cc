@@ -1,8 +1,10 @@
 // Starts a program with a command line read from a file (UTF-8), exactly as
 // it stands there, the way Explorer starts a program that files are dropped
 // on; waits for it and ends with its exit status. The program shares this
-// one's console and standard handles.
-//   start_with_command_line.exe FILE
+// one's console and standard handles; with --no-window it gets a console of
+// its own that has no window, as a scheduled task or a service may start
+// it (CREATE_NO_WINDOW).
+//   start_with_command_line.exe [--no-window] FILE
 #include <windows.h>
 
 #include <fstream>
@@ -10,8 +12,9 @@
 #include <string>
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 125;
-  std::ifstream in(argv[1], std::ios::binary);
+  const bool noWindow = argc == 3 && std::string(argv[1]) == "--no-window";
+  if (argc != 2 && !noWindow) return 125;
+  std::ifstream in(argv[argc - 1], std::ios::binary);
   const std::string line((std::istreambuf_iterator<char>(in)),
                          std::istreambuf_iterator<char>());
   const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS,
@@ -24,8 +27,9 @@ int main(int argc, char** argv) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, wide.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &process)) {
+  if (!CreateProcessW(nullptr, wide.data(), nullptr, nullptr, TRUE,
+                      noWindow ? CREATE_NO_WINDOW : 0, nullptr, nullptr,
+                      &startup, &process)) {
     return 126;
   }
   WaitForSingleObject(process.hProcess, INFINITE);
