@@ -83,10 +83,12 @@ int ConversionDriver::run(const CommandLine& commandLine) {
   int exitStatus = 0;
   switch (commandLine.request) {
     case CommandLine::kUsage:
-      console_.write(lines(kUsage));
-      break;
     case CommandLine::kVersion:
-      console_.write(lines(kVersion));
+      // Asked for, the text is the run's whole result: one that could not
+      // be written (a full disk, a closed output) is a failure.
+      console_.write(
+          lines(commandLine.request == CommandLine::kUsage ? kUsage : kVersion));
+      if (console_.writeFailed()) exitStatus = 1;
       break;
     case CommandLine::kConvert:
       if (commandLine.names.empty()) {

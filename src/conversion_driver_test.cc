@@ -463,6 +463,12 @@ TEST(ConversionDriverTest, WritesTheUsageOrTheVersion) {
                                 : "tarvenik2trk " TARVENIK2TRK_VERSION + lineEnd})
         << request;
     EXPECT_EQ(r.files.size(), 1u);  // nothing converted
+    // A text that cannot be written fails the run.
+    MemoryFileSystem disk;
+    StringConsole full("");
+    full.failWrites = true;
+    EXPECT_EQ(ConversionDriver(full, disk, PathRules{}).run(commandLine), 1)
+        << request;
   }
 }
 

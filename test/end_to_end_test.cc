@@ -1069,6 +1069,16 @@ TEST_F(EndToEndTest, FollowsTheConventionsOfCommandLineTools) {
   EXPECT_EQ(runWith({"--", "--help"}), 0);
   EXPECT_EQ(output(), "");
   EXPECT_EQ(files()["--help.hMOR0000.trk"], track("a(1)", "T  N1   E2\r\n"));
+  // A text that cannot be written (a full disk, a closed output) fails.
+  if (kWindowsProgram || !fs::exists("/dev/full")) return;
+  for (const char* option : {"--help", "--version"}) {
+    for (const char* output : {">/dev/full", ">&-"}) {
+      EXPECT_NE(runCommand(startCommand("", "", {option}) + " " + output +
+                           "; exit $?"),
+                0)
+          << option << " " << output;
+    }
+  }
 }
 
 // Explorer starts a program that files are dropped on with their full
