@@ -113,8 +113,8 @@ int ConversionDriver::dialogue() {
   // A name longer than the memory left ends the run with a message, not a
   // crash.
   try {
-    // A character that the system's code page cannot hold is read as "?"
-    // and the name refused: it names no file, and no other file either.
+    // A character that a name cannot carry is read as "?" and the name
+    // refused: it names no file, and no other file either.
     auto nextByte = [this, &name] {
       const int c = console_.readByte();
       if (c != Console::kUnheldCharacter) return c;
