@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "source_scanner.h"
+#include "system_names.h"
 #include "texts.h"
 #include "track_file_set.h"
 
@@ -177,7 +178,7 @@ int ConversionDriver::convertSource(const std::string& name, Origin origin,
   Status opened = scanner.open(name);
   if (!opened.ok()) return fail(opened);
 
-  const std::string_view layerName = layerNameFor(parts.stem);
+  const std::string layerName = systemHeadingText(layerNameFor(parts.stem));
   TrackFileSet tracks(files_, stemPath, sources);
   SourceLine line;
   while (tracks.prepareBlock().ok() && scanner.nextLine(&line)) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "file_system.h"
@@ -23,6 +24,12 @@ PathRules systemPathRules();
 /// MAX_PATH limit refuses it. Returns an empty path, which names no file,
 /// when `name` is empty, holds a NUL byte or (on Windows) is no UTF-8.
 std::filesystem::path systemPath(const std::string& name);
+
+/// Returns `layerName`, a layer name taken from the stem of a source's name,
+/// as a track heading spells it: on POSIX the bytes as they are; on Windows
+/// in the ANSI code page, as the source's own text is, with "?" for each
+/// character that the code page cannot hold.
+std::string systemHeadingText(std::string_view layerName);
 
 /// Returns true when `path` is a regular file (through links).
 bool systemIsFile(const std::filesystem::path& path);

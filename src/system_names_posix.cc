@@ -15,6 +15,10 @@ fs::path systemPath(const std::string& name) {
   return fs::path(name);
 }
 
+std::string systemHeadingText(std::string_view layerName) {
+  return std::string(layerName);
+}
+
 bool systemIsFile(const fs::path& path) {
   std::error_code ec;
   return !path.empty() && fs::is_regular_file(path, ec);

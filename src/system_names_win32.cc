@@ -93,6 +93,12 @@ fs::path systemPath(const std::string& name) {
   return fs::path(extendedLength(wide));
 }
 
+std::string systemHeadingText(std::string_view layerName) {
+  std::string text;
+  appendAnsiText(layerName, &text);
+  return text;
+}
+
 bool systemIsFile(const fs::path& path) {
   BY_HANDLE_FILE_INFORMATION information;
   return examine(path, &information) &&
