@@ -123,6 +123,15 @@ checks_wait "wine, code page 932, ＼ in a name" 0
 check "wine, code page 932: its track file" \
   cmp "$work/win/a＼DK0001.hMOR0000.trk" "$expected"
 
+# A name in a script that code page 932 lacks names its file all the same.
+cp "$repo/examples/DK0001.txt" "$work/win/한국DK0001.txt"
+start_and_type "$work/win" "$run_ja $windows" '한국DK0001.txt'
+check "wine, code page 932: 한국DK0001.txt converted" \
+  shows "変換しました(한국DK0001.txt): 한국DK0001.hMOR0000.trk、4トラック"
+checks_wait "wine, code page 932, 한국DK0001.txt" 0
+check "wine, code page 932: 한국DK0001.hMOR0000.trk" \
+  cmp "$work/win/한국DK0001.hMOR0000.trk" "$expected"
+
 # After a message its own window waits for a fresh Enter (the one typed
 # ahead with the name does not count), then ends with the status.
 start_and_type "$work/win" "$run_ja $windows" 'なし.txt' Enter
@@ -157,13 +166,14 @@ check "wine, name piped in: ends at once" shows "exit status 0"
 check "wine, name piped in: no request for Enter" lacks "$press_enter"
 
 # An English system (code page 1252, console 437): the texts read as
-# Japanese; a name typed there names the file in the system's code page
-# (Café); a name with characters that code page lacks is refused, never
-# taken for a look-alike (a＼ as a\, Łódź as Lódz).
+# Japanese; a name typed there names its file in any script (Café, 地図),
+# and is shown as typed; a name is never taken for a look-alike (a＼ for
+# a\, Łódź for Lódz).
 mkdir -p "$work/win/Café" "$work/win/a"
 cp "$repo/examples/DK0001.txt" "$work/win/Café/"
 cp "$repo/examples/DK0001.txt" "$work/win/a/"
 cp "$repo/examples/DK0001.txt" "$work/win/Lódz.txt"
+cp "$repo/examples/DK0001.txt" "$work/win/地図DK0001.txt"
 run_en="env LOCPATH=$locales LC_ALL=en_US.UTF-8 $wine $windows"
 start "$work/win" "$run_en"
 check "wine, code page 1252: banner in Japanese" shows "$banner"
@@ -178,13 +188,20 @@ check "wine, code page 1252: message in Japanese" shows "ファイルが開け�
 tmux send-keys -t "$session" Enter
 check "wine, code page 1252: exit status 1" shows "exit status 1"
 
-for typed in 'a＼DK0001.txt:a?DK0001.txt' 'Łódź.txt:?ód?.txt'; do
-  start_and_type "$work/win" "$run_en" "${typed%%:*}"
-  check "wine, code page 1252: ${typed%%:*} cannot be opened" \
-    shows "ファイルが開けません(${typed#*:})"
-  tmux send-keys -t "$session" Enter
-  check "wine, code page 1252: ${typed%%:*}, exit status 1" shows "exit status 1"
+rm -f "$work/win/a＼DK0001.hMOR0000.trk"
+for name in 地図DK0001 'a＼DK0001'; do
+  start_and_type "$work/win" "$run_en" "$name.txt"
+  check "wine, code page 1252: $name.txt converted" \
+    shows "変換しました($name.txt): $name.hMOR0000.trk、4トラック"
+  checks_wait "wine, code page 1252, $name.txt" 0
+  check "wine, code page 1252: $name.hMOR0000.trk" \
+    cmp "$work/win/$name.hMOR0000.trk" "$expected"
 done
+start_and_type "$work/win" "$run_en" 'Łódź.txt'
+check "wine, code page 1252: Łódź.txt cannot be opened" \
+  shows "ファイルが開けません(Łódź.txt)"
+tmux send-keys -t "$session" Enter
+check "wine, code page 1252: Łódź.txt, exit status 1" shows "exit status 1"
 check "wine, code page 1252: no look-alike converted" \
   test ! -e "$work/win/a/DK0001.hMOR0000.trk" -a ! -e "$work/win/Lódz.hMOR0000.trk"
 
