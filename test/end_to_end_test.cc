@@ -323,6 +323,9 @@ TEST_F(EndToEndTest, ReportsSourcesThatCannotBeOpened) {
       {"", ""},
       {" \n \n", ""},
       {"DK.txt\0.x\n"s, "DK.txt\0.x"s},  // names no file: it holds a NUL
+      // On Windows devices, no files.
+      {"nul\n", "nul"},
+      {"\\\\.\\nul\n", "\\\\.\\nul"},
   };
   for (const auto& c : cases) {
     put("DK.txt", source);
@@ -1142,12 +1145,14 @@ TEST_F(EndToEndTest, ConvertsInAFolderWithALongPath) {
       {{typed}, "in a folder"},
       {{fullPath(typed + sep + "x" + sep + ".." + sep + "DK1.txt")}, "full path, with .."},
       {{typed + sep + "DK?.txt"}, "by a pattern"},
+      {{"Z:" + typed + sep + "DK1.txt"}, "drive-relative"},
       {{deep + "/DK1.txt"}, "dropped"},
       {{typed + sep + "DK1.txt. ."}, "trailing dots and blanks"},
       {{"DK1.txt. ."}, "trailing dots and blanks, short"},
   };
   for (const Case& c : cases) {
     const bool windowsOnly = c.how == "by a pattern" || c.how == "dropped" ||
+                             c.how == "drive-relative" ||
                              c.how.starts_with("trailing");
     if (!kWindowsProgram && windowsOnly) continue;
     if (c.how == "dropped" && kStarter.empty()) continue;

@@ -3,8 +3,9 @@
 # its users run it: the end-to-end tests on a Japanese system (code page
 # 932), the tests of path rules and names on an English one (code page
 # 1252) and the plain cases on one whose code page is UTF-8 (65001), then
-# the console tests at a real terminal. Needs the native build (build/) for the
-# test programs; makes its own wine prefix and locales in build-windows/.
+# the console tests at a real terminal. Needs the native build (build/) for
+# the test programs; makes its own wine prefix and locales in
+# build-windows/.
 #   bash test/wine_tests.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
