@@ -22,10 +22,6 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-bool cp932LeadByte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 bool holds(std::string_view text, std::string_view word) {
   return text.find(word) != std::string_view::npos;
 }
@@ -118,8 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view source = bytes.substr(2 + typedSize);
 
   // The fuzzer reads names by the rules of Windows and of POSIX in turn.
-  const PathRules rules =
-      data[1] & 64 ? PathRules{true, &cp932LeadByte} : PathRules{};
+  const PathRules rules = data[1] & 64 ? PathRules{true} : PathRules{};
   StringConsole console{std::string(typed)};
   std::string name;
   std::size_t at = 0;

@@ -1,7 +1,9 @@
-// Text between Windows' code pages and UTF-16, the way the tool needs it:
-// its own words decoded from Shift_JIS, names from the system's ANSI code
-// page, and typed or given characters turned into that code page exactly,
-// never into look-alikes. Windows only.
+// Text between Windows' code pages, UTF-16 and UTF-8, the way the tool
+// needs it. On Windows a name is held in UTF-8 from the moment it is read
+// (from the command line, a folder, the console or a pipe) until it reaches
+// the system in UTF-16; this is the one place where it changes form. The
+// tool's own words are Shift_JIS, decoded for a console. No character ever
+// becomes a look-alike ("best fit"). Windows only.
 #ifndef TARVENIK2TRK_CODE_PAGE_H_
 #define TARVENIK2TRK_CODE_PAGE_H_
 
@@ -22,15 +24,28 @@ inline constexpr unsigned kShiftJisCodePage = 932;
 bool appendFromCodePage(unsigned codePage, std::string_view bytes, bool strict,
                         std::wstring* wide);
 
-/// Appends each character of `keys` (UTF-16) to `bytes` in the ANSI code
-/// page: its bytes (0 to 255), or `unheld` for a character that the code
-/// page cannot hold exactly (a best-fit look-alike, a lone surrogate).
-void appendAnsiCharacters(std::wstring_view keys, int unheld,
+/// Appends each character of `text` (UTF-16) to `bytes` in UTF-8: its bytes
+/// (0 to 255), or `unheld` for a lone surrogate, which no UTF-8 can carry.
+void appendUtf8Characters(std::wstring_view text, int unheld,
                           std::vector<int>* bytes);
 
-/// Returns `text` as a name in the ANSI code page; one that the code page
-/// cannot hold exactly is not exact, and shows "?" for each such character.
-FileName ansiName(std::wstring_view text);
+/// Returns `text` (UTF-16) as a name in UTF-8; one that holds a lone
+/// surrogate is not exact, and shows "?" for each.
+FileName utf8Name(std::wstring_view text);
+
+/// Appends `ansi`, text read in the ANSI code page (a piped name), to
+/// `bytes` in UTF-8, character by character: its bytes (0 to 255), or
+/// `unheld` for a byte that is no character of the code page (a lead byte
+/// whose pair is none: the byte after it is then read on its own). On a
+/// UTF-8 code page the bytes as they are.
+void appendUtf8FromAnsi(std::string_view ansi, int unheld,
+                        std::vector<int>* bytes);
+
+/// Appends the name `name` (UTF-8) to `text` in the ANSI code page, as a
+/// pipe or a file is given it: "?" for each character that the code page
+/// cannot hold exactly, and for bytes that are no UTF-8. On a UTF-8 code
+/// page the bytes as they are.
+void appendAnsiText(std::string_view name, std::string* text);
 
 /// Returns how many of the UTF-16 units at the start of `text` to write at
 /// once: all of them up to `limit`, but never half of a surrogate pair.

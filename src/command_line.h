@@ -22,9 +22,9 @@ struct CommandLine {
 
 /// Returns what the program's arguments `argv` ask for. On POSIX each
 /// argument's bytes are a name. On Windows the names come from the
-/// program's own Unicode command line, each turned into the ANSI code page
-/// (not exact where that cannot hold it exactly). Patterns and folders are
-/// left as they stand: the list of sources expands them.
+/// program's own Unicode command line, each in UTF-8 (not exact where it
+/// holds a lone surrogate). Patterns and folders are left as they stand:
+/// the list of sources expands them.
 CommandLine systemCommandLine(int argc, char** argv);
 
 /// Returns true when `argument` (of any character type) is `option`.

@@ -10,8 +10,8 @@
 CommandLine systemCommandLine(int, char**) {
   CommandLine commandLine;
   // The command line as the program was started with it, in Unicode: the
-  // arguments the C runtime makes of it are already in the ANSI code page,
-  // where a character it lacks has become a look-alike.
+  // arguments the C runtime makes of it are in the ANSI code page, where a
+  // character it lacks has become a look-alike.
   int count = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
   if (argv == nullptr) return commandLine;
@@ -20,7 +20,7 @@ CommandLine systemCommandLine(int, char**) {
   LocalFree(argv);
   commandLine.request = takeOptions(&arguments, true);
   for (const std::wstring& argument : arguments) {
-    commandLine.names.push_back(ansiName(argument));
+    commandLine.names.push_back(utf8Name(argument));
   }
   return commandLine;
 }

@@ -1,8 +1,9 @@
 // The console the tool talks to the person on: texts written out, a typed
 // name read in, and the wait before a window of the program's own closes.
 // The tool's own words are Shift_JIS (code page 932) bytes; names are bytes
-// in the system's code page. To a pipe or a file every text goes as the
-// bytes it is; a terminal or a console is shown them in its own characters.
+// as the system holds them (on Windows UTF-8). To a pipe or a file the
+// words go as the bytes they are, and a name as the system's code page
+// writes it; a terminal or a console is shown them in its own characters.
 // Either way each text goes out in one piece, so that a console never shows
 // a character cut in two. A name never acts on a terminal or a console: its
 // control characters are shown in a visible form there.
@@ -16,14 +17,15 @@
 
 class Console {
  public:
-  /// What readByte() returns for a typed character that the system's code
-  /// page cannot hold: a name holding one names no file.
+  /// What readByte() returns for a typed character that the tool cannot
+  /// carry in a name (a lone surrogate, a piped byte that is no character
+  /// of the ANSI code page): a name holding one names no file.
   static constexpr int kUnheldCharacter = 256;
 
   /// One part of a text: the tool's own words, or a name.
   struct Part {
     std::string_view bytes;
-    bool name = false;  // bytes in the system's code page, not Shift_JIS
+    bool name = false;  // a name as the system holds it, not Shift_JIS
   };
 
   virtual ~Console() = default;

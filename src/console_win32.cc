@@ -14,22 +14,23 @@ namespace {
 
 // The console of the process.
 //
-// To a pipe or a file each text goes as the bytes it is, in one WriteFile
-// call. The C runtime would hand a console one byte at a time, and a
-// console shows a two-byte Shift_JIS character cut in two as two wrong
-// ones. At a console each text is shown in Unicode (WriteConsoleW), in one
-// call too, whatever code page the console has: the tool's own words
-// decoded from code page 932, a name from the ANSI code page that names
-// files, with its control characters in their visible form ("<1B>"): a
-// console with virtual terminal processing would act on them.
+// To a pipe or a file each text goes in one WriteFile call: the tool's own
+// words as the bytes they are, a name (UTF-8) in the ANSI code page, with
+// "?" for a character that it cannot hold. The C runtime would hand a
+// console one byte at a time, and a console shows a two-byte Shift_JIS
+// character cut in two as two wrong ones. At a console each text is shown
+// in Unicode (WriteConsoleW), in one call too, whatever code page the
+// console has: the tool's own words decoded from code page 932, a name from
+// UTF-8, every character as it is but its control characters, which are
+// shown in their visible form ("<1B>"): a console with virtual terminal
+// processing would act on them.
 //
-// What is typed at a console is read as UTF-16 and handed on in the ANSI
-// code page, the one the tool opens and creates files by: a console reads
-// its keys in its own code page (850 on a Western system, where file names
-// are 1252), and the same bytes would name another file. A character that
-// the ANSI code page cannot hold exactly is handed on as kUnheldCharacter,
-// never as a look-alike ("best fit": Ł as L, fullwidth ＼ as \ on 1252).
-// Piped input is read in binary through the C runtime, as it comes.
+// What is typed at a console is read as UTF-16 and handed on in UTF-8, the
+// form in which the tool holds names: a console reads its keys in its own
+// code page (850 on a Western system), which holds few of the characters
+// of file names. Only a lone surrogate is handed on as kUnheldCharacter.
+// Piped input is read in binary through the C runtime, in the ANSI code
+// page, and handed on in UTF-8 too.
 class StandardConsole final : public Console {
  public:
   StandardConsole()
@@ -42,12 +43,8 @@ class StandardConsole final : public Console {
   }
 
   int readByte() override {
-    if (!typedAtConsole_) {
-      int c = std::getchar();
-      return c == EOF ? -1 : c;
-    }
     while (next_ == typed_.size()) {
-      if (!readConsole()) return -1;
+      if (!(typedAtConsole_ ? readConsole() : readPiped())) return -1;
     }
     return typed_[next_++];
   }
@@ -87,9 +84,9 @@ class StandardConsole final : public Console {
                                                   part.bytes, true, &shown);
           continue;
         }
-        // A name is only shown: bytes the code page lacks show as it can.
+        // A name is only shown: bytes that are no UTF-8 show as they can.
         std::wstring name;
-        decoded = decoded && appendFromCodePage(CP_ACP, part.bytes, false,
+        decoded = decoded && appendFromCodePage(CP_UTF8, part.bytes, false,
                                                 &name);
         appendVisibleName(name, &shown);
       }
@@ -101,7 +98,13 @@ class StandardConsole final : public Console {
       return whole;
     }
     std::string text;
-    for (const Part& part : parts) text.append(part.bytes);
+    for (const Part& part : parts) {
+      if (part.name) {
+        appendAnsiText(part.bytes, &text);
+      } else {
+        text.append(part.bytes);
+      }
+    }
     return writeBytes(text);
   }
 
@@ -179,8 +182,25 @@ class StandardConsole final : public Console {
     }
     typed_.clear();
     next_ = 0;
-    appendAnsiCharacters(std::wstring_view(keys, count), kUnheldCharacter,
+    appendUtf8Characters(std::wstring_view(keys, count), kUnheldCharacter,
                          &typed_);
+    return true;
+  }
+
+  // Reads the next character piped in (the ANSI code page's, a lead byte
+  // with the byte after it) into typed_; returns false at the end of the
+  // input.
+  bool readPiped() {
+    const int c = std::getchar();
+    if (c == EOF) return false;
+    std::string character(1, static_cast<char>(c));
+    if (IsDBCSLeadByte(static_cast<BYTE>(c))) {
+      const int second = std::getchar();
+      if (second != EOF) character.push_back(static_cast<char>(second));
+    }
+    typed_.clear();
+    next_ = 0;
+    appendUtf8FromAnsi(character, kUnheldCharacter, &typed_);
     return true;
   }
 
@@ -188,8 +208,8 @@ class StandardConsole final : public Console {
   HANDLE input_;
   bool typedAtConsole_ = false;
   bool toConsole_ = false;
-  std::vector<int> typed_;  // what was read from the console, not yet
-                            // handed on: bytes and kUnheldCharacter
+  std::vector<int> typed_;  // what was read, not yet handed on: UTF-8
+                            // bytes and kUnheldCharacter
   std::size_t next_ = 0;    // the next of typed_ to hand on
 };
 

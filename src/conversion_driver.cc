@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "source_scanner.h"
+#include "system_names.h"
 #include "texts.h"
 #include "track_file_set.h"
 
@@ -115,8 +116,8 @@ int ConversionDriver::dialogue() {
   // A name longer than the memory left ends the run with a message, not a
   // crash.
   try {
-    // A character that the system's code page cannot hold is read as "?"
-    // and the name refused: it names no file, and no other file either.
+    // A character that a name cannot carry is read as "?" and the name
+    // refused: it names no file, and no other file either.
     auto nextByte = [this, &name] {
       const int c = console_.readByte();
       if (c != Console::kUnheldCharacter) return c;
@@ -167,9 +168,11 @@ int ConversionDriver::convert(const std::string& name, Origin origin,
         return 1;
       }
     }
+    // A stem without a layer code names its unlabelled tracks: in the
+    // track files' bytes, as every heading is.
+    const std::string layerName = systemHeadingText(layerNameFor(parts.stem));
     TrackFileSet tracks(files_, stemPath, sources);
-    const Status converted =
-        convertSource(name, origin, layerNameFor(parts.stem), &tracks);
+    const Status converted = convertSource(name, origin, layerName, &tracks);
     noteWritten(stemPath, tracks.blockCount(), name);
     if (!converted.ok()) return fail(converted);
     warnOfEarlierBlockFiles(name, stemPath, tracks.blockCount());

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 
 #include "name_rules.h"
 #include "system_names.h"
@@ -65,8 +64,7 @@ class DiskFileSystem final : public FileSystem {
   std::unique_ptr<ReadableFile> openForReading(
       const std::string& path) override {
     const fs::path system = systemPath(path);
-    std::error_code ec;
-    if (!fs::is_regular_file(system, ec)) return nullptr;
+    if (!systemIsFile(system)) return nullptr;
     std::FILE* file = openSystemFile(system, "rb");
     if (file == nullptr) return nullptr;
     std::setvbuf(file, nullptr, _IONBF, 0);
@@ -85,25 +83,12 @@ class DiskFileSystem final : public FileSystem {
   }
 
   bool isFolder(const std::string& path) override {
-    const fs::path system = systemPath(path);
-    std::error_code ec;
-    return !system.empty() && fs::is_directory(system, ec);
+    return systemIsFolder(systemPath(path));
   }
 
   bool listFiles(const std::string& folder,
                  std::vector<FileName>* names) override {
-    names->clear();
-    const fs::path system = systemPath(folder);
-    if (system.empty()) return false;
-    std::error_code ec;
-    fs::directory_iterator entry(system, ec);
-    for (; !ec && entry != fs::directory_iterator(); entry.increment(ec)) {
-      std::error_code typeError;
-      if (entry->is_regular_file(typeError)) {
-        names->push_back(fileNameOf(entry->path()));
-      }
-    }
-    return !ec;
+    return systemListFiles(folder, names);
   }
 
   bool listMatches(const std::string& pattern,

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
-/// A file's name as the tool holds it: bytes in the system's code page,
-/// used exactly as they are. A name given in characters that the code page
-/// cannot hold exactly is refused, never turned into a look-alike: it is
-/// not `exact`, and its bytes show "?" for each such character.
+/// A file's name as the tool holds it, used exactly as it is: on POSIX the
+/// bytes of the name, on Windows its characters in UTF-8. A name that holds
+/// what cannot be carried so (a lone surrogate on Windows, or a character
+/// that the ANSI code page lacks in a piped name) is refused, never turned
+/// into a look-alike: it is not `exact`, and its bytes show "?" for each
+/// such character.
 struct FileName {
   std::string bytes;
   bool exact = true;  // the bytes are the name as it was given
@@ -90,7 +92,7 @@ class FileSystem {
 };
 
 /// Returns the machine's own file system. File names are used as the bytes
-/// they are: on Windows they are taken in the system code page.
+/// they are: on Windows they are taken as UTF-8.
 FileSystem& diskFileSystem();
 
 #endif  // TARVENIK2TRK_FILE_SYSTEM_H_

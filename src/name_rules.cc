@@ -22,23 +22,9 @@ std::size_t baseNameStart(std::string_view name, const PathRules& rules) {
     std::size_t slash = name.rfind('/');
     return slash == std::string_view::npos ? 0 : slash + 1;
   }
-  std::size_t start = 0;
-  std::size_t i = 0;
-  if (name.size() >= 2 && isAsciiLetter(name[0]) && name[1] == ':') {
-    start = i = 2;
-  }
-  while (i < name.size()) {
-    auto c = static_cast<unsigned char>(name[i]);
-    if (c == '/' || c == '\\') {
-      start = ++i;
-    } else if (rules.isLeadByte != nullptr && rules.isLeadByte(c) &&
-               i + 1 < name.size()) {
-      i += 2;  // a double-byte character: its second byte may be 0x5C
-    } else {
-      ++i;
-    }
-  }
-  return start;
+  const std::size_t separator = name.find_last_of("/\\");
+  if (separator != std::string_view::npos) return separator + 1;
+  return name.size() >= 2 && isAsciiLetter(name[0]) && name[1] == ':' ? 2 : 0;
 }
 
 NameParts splitName(std::string_view name, const PathRules& rules) {

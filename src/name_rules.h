@@ -15,11 +15,9 @@
 struct PathRules {
   /// Windows: "\" separates folders as well as "/", "C:" names a drive, and
   /// a name typed in double quotes may hold blanks.
+  /// Names are UTF-8 there, in which no byte of a character beyond ASCII
+  /// is that of "\", "/" or ":".
   bool windows = false;
-  /// Returns true for the bytes that lead a double-byte character in the
-  /// system's code page (the second byte may then be 0x5C, "\"); null where
-  /// names have no double-byte characters.
-  bool (*isLeadByte)(unsigned char) = nullptr;
 };
 
 /// Returns `c` with the letters A to Z taken as a to z, as the tool compares

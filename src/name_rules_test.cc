@@ -8,13 +8,8 @@ namespace {
 
 using namespace std::string_literals;
 
-bool cp932LeadByte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 const PathRules kPosix{};
-const PathRules kWindows932{true, &cp932LeadByte};
-const PathRules kWindows1252{true, nullptr};  // no double-byte characters
+const PathRules kWindows{true};  // names in UTF-8
 
 // Reads the typed name from `input` by `rules`; "(none)" when no name came.
 std::string typed(const std::string& input, const PathRules& rules) {
@@ -31,7 +26,7 @@ std::string typed(const std::string& input, const PathRules& rules) {
 TEST(NameRulesTest, ReadsOneWordBetweenBlanks) {
   for (char blank : " \t\n\v\f\r"s) {
     const std::string b(1, blank);
-    for (const PathRules* rules : {&kPosix, &kWindows932}) {
+    for (const PathRules* rules : {&kPosix, &kWindows}) {
       EXPECT_EQ(typed(b + b + "DK.txt" + b + "tail", *rules), "DK.txt")
           << static_cast<int>(blank);
       EXPECT_EQ(typed(b, *rules), "(none)") << static_cast<int>(blank);
@@ -59,7 +54,7 @@ TEST(NameRulesTest, ReadsAQuotedNameOnWindowsOnly) {
       {"a\"b c\"\n", "a\"b", "a\"b"},  // only a leading quote opens
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(typed(c.input, kWindows932), c.windows) << c.input;
+    EXPECT_EQ(typed(c.input, kWindows), c.windows) << c.input;
     EXPECT_EQ(typed(c.input, kPosix), c.posix) << c.input;
   }
 }
@@ -85,25 +80,23 @@ TEST(NameRulesTest, SplitsFolderAndStem) {
       {"a\\b.txt", &kPosix, "", "a\\b"},
       {"C:DK01.txt", &kPosix, "", "C:DK01"},
       {"\x95\x5C\\DK.txt", &kPosix, "", "\x95\x5C\\DK"},
-      {"a\\b.txt", &kWindows932, "a\\", "b"},
-      {"C:DK01.txt", &kWindows932, "C:", "DK01"},
-      {"C:\\data\\DK01.txt", &kWindows932, "C:\\data\\", "DK01"},
-      {"c:/data/DK01.txt", &kWindows932, "c:/data/", "DK01"},
-      {"1:DK01.txt", &kWindows932, "", "1:DK01"},
-      // On code page 932 表 (0x95 0x5C) and ソ (0x83 0x5C) end in the byte
-      // of "\", which separates nothing there.
-      {"\x95\x5C.txt", &kWindows932, "", "\x95\x5C"},
-      {"\x95\x5C\\DK.txt", &kWindows932, "\x95\x5C\\", "DK"},
-      {"\x83\x5C\x83t\x83g\\DK.txt", &kWindows932, "\x83\x5C\x83t\x83g\\",
-       "DK"},
-      {"C:\\\x83\x5C.x\\TK.txt", &kWindows932, "C:\\\x83\x5C.x\\", "TK"},
-      // On code page 1252 the same bytes are letters (é is 0xE9), and a "\"
-      // after them separates.
-      {"TK\xE9\\DK0001.txt", &kWindows1252, "TK\xE9\\", "DK0001"},
-      {"Caf\xE9\\XX0001.txt", &kWindows1252, "Caf\xE9\\", "XX0001"},
-      {"v1.Caf\xE9\\DK0001.txt", &kWindows1252, "v1.Caf\xE9\\", "DK0001"},
-      {"C:\\\xFC\\DK.txt", &kWindows1252, "C:\\\xFC\\", "DK"},
-      {"\x95\x5C.txt", &kWindows1252, "\x95\\", "txt"},
+      {"a\\b.txt", &kWindows, "a\\", "b"},
+      {"C:DK01.txt", &kWindows, "C:", "DK01"},
+      {"C:\\data\\DK01.txt", &kWindows, "C:\\data\\", "DK01"},
+      {"c:/data/DK01.txt", &kWindows, "c:/data/", "DK01"},
+      {"1:DK01.txt", &kWindows, "", "1:DK01"},
+      // No byte of a character beyond ASCII in UTF-8 is a separator: a
+      // fullwidth reverse solidus, a division slash or a fullwidth colon
+      // separates nothing.
+      {"\xE8\xA1\xA8.txt", &kWindows, "", "\xE8\xA1\xA8"},  // 表
+      {"\xE8\xA1\xA8\\DK.txt", &kWindows, "\xE8\xA1\xA8\\", "DK"},
+      {"a\xEF\xBC\xBC" "DK.txt", &kWindows, "", "a\xEF\xBC\xBC" "DK"},  // ＼
+      {"a\xE2\x88\x95" "DK.txt", &kWindows, "", "a\xE2\x88\x95" "DK"},  // ∕
+      {"C\xEF\xBC\x9A" "DK.txt", &kWindows, "", "C\xEF\xBC\x9A" "DK"},  // ：
+      {"C:\\\xC5\x81\xC3\xB3" "d\xC5\xBA\\TK.txt", &kWindows,  // Łódź
+       "C:\\\xC5\x81\xC3\xB3" "d\xC5\xBA\\", "TK"},
+      {"\xF0\xA0\xAE\xB7.x\\SK.txt", &kWindows,  // 𠮷
+       "\xF0\xA0\xAE\xB7.x\\", "SK"},
   };
   for (const Case& c : cases) {
     NameParts parts = splitName(c.name, *c.rules);
@@ -162,16 +155,14 @@ TEST(NameRulesTest, NamesAFileInAFolder) {
       {"dir/", &kPosix, "dir/a.txt"},
       {"/", &kPosix, "/a.txt"},
       {"dir\\", &kPosix, "dir\\/a.txt"},
-      {"", &kWindows932, "a.txt"},
-      {"dir", &kWindows932, "dir\\a.txt"},
-      {"dir\\", &kWindows932, "dir\\a.txt"},
-      {"dir/", &kWindows932, "dir/a.txt"},
-      {"C:", &kWindows932, "C:a.txt"},
-      {"C:\\", &kWindows932, "C:\\a.txt"},
-      // 表 (0x95 0x5C) ends in the byte of "\", which separates nothing on
-      // code page 932, and does on 1252, where 0x95 is a character.
-      {"\x95\x5C", &kWindows932, "\x95\x5C\\a.txt"},
-      {"\x95\x5C", &kWindows1252, "\x95\x5C" "a.txt"},
+      {"", &kWindows, "a.txt"},
+      {"dir", &kWindows, "dir\\a.txt"},
+      {"dir\\", &kWindows, "dir\\a.txt"},
+      {"dir/", &kWindows, "dir/a.txt"},
+      {"C:", &kWindows, "C:a.txt"},
+      {"C:\\", &kWindows, "C:\\a.txt"},
+      {"\xE8\xA1\xA8", &kWindows, "\xE8\xA1\xA8\\a.txt"},  // 表
+      {"a\xEF\xBC\xBC", &kWindows, "a\xEF\xBC\xBC\\a.txt"},  // a＼
   };
   for (const Case& c : cases) {
     EXPECT_EQ(nameInFolder(c.folder, "a.txt", *c.rules), c.name) << c.folder;
@@ -179,9 +170,8 @@ TEST(NameRulesTest, NamesAFileInAFolder) {
 }
 
 // The edges of the Windows rules: the first and last letters as drives and
-// the bytes beside them, which are none; a name that ends in 表 (0x95 0x5C)
-// or in a lead byte alone; quoted names that hold a NUL or end at a lone
-// LF or CR.
+// the bytes beside them, which are none; a name that ends in a character
+// beyond ASCII; quoted names that hold a NUL or end at a lone LF or CR.
 TEST(NameRulesTest, KeepsToTheEdgesOfTheWindowsRules) {
   struct Case {
     const char* name;
@@ -193,16 +183,15 @@ TEST(NameRulesTest, KeepsToTheEdgesOfTheWindowsRules) {
       {"a:DK.txt", "a:", "DK"},  {"z:DK.txt", "z:", "DK"},
       {"@:DK.txt", "", "@:DK"},  {"[:DK.txt", "", "[:DK"},
       {"`:DK.txt", "", "`:DK"},  {"{:DK.txt", "", "{:DK"},
-      {"C:", "C:", ""},          {"d\\\x95\x5C", "d\\", "\x95\x5C"},
-      {"d\\\x95", "d\\", "\x95"}};
+      {"C:", "C:", ""},          {"d\\\xE8\xA1\xA8", "d\\", "\xE8\xA1\xA8"}};
   for (const Case& c : cases) {
-    NameParts parts = splitName(c.name, kWindows932);
+    NameParts parts = splitName(c.name, kWindows);
     EXPECT_EQ(parts.folder, c.folder) << c.name;
     EXPECT_EQ(parts.stem, c.stem) << c.name;
   }
-  EXPECT_EQ(typed("\"a\0b c.txt\" tail"s, kWindows932), "a\0b c.txt"s);
-  EXPECT_EQ(typed("\"a b\nc\"", kWindows932), "a b");
-  EXPECT_EQ(typed("\"a b\rc\"", kWindows932), "a b");
+  EXPECT_EQ(typed("\"a\0b c.txt\" tail"s, kWindows), "a\0b c.txt"s);
+  EXPECT_EQ(typed("\"a b\nc\"", kWindows), "a b");
+  EXPECT_EQ(typed("\"a b\rc\"", kWindows), "a b");
   EXPECT_EQ(typed("\0DK.txt x"s, kPosix), "\0DK.txt"s);
 }
 

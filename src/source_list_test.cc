@@ -10,7 +10,7 @@
 namespace {
 
 const PathRules kPosix{};
-const PathRules kWindows{true, nullptr};
+const PathRules kWindows{true};
 
 // The disk the cases list from: files in a folder in every case, files
 // that are no source, a folder inside a folder, a link, an empty folder.

@@ -37,7 +37,7 @@ class StringConsole : public Console {
   std::vector<std::string> writes;
   /// How many times waitForEnter() was called.
   int waits = 0;
-  /// Each part written as a name (shown in the system's code page, not
+  /// Each part written as a name (shown as the system holds names, not
   /// taken for the tool's own words), in order.
   std::vector<std::string> names;
   /// When true, every write fails: nothing goes out, as on a full disk.

@@ -1,33 +1,46 @@
 // File names as the system takes them. A name is kept as the bytes that
-// were typed; these functions are the only place where it meets the system,
-// so that every use of it (opening, comparing, creating) goes by one and the
-// same code page.
+// were typed or given (on Windows in UTF-8); these functions are the only
+// place where it meets the system, so that every use of it (opening,
+// comparing, creating, listing) reads it the same way.
 #ifndef TARVENIK2TRK_SYSTEM_NAMES_H_
 #define TARVENIK2TRK_SYSTEM_NAMES_H_
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "file_system.h"
 #include "name_rules.h"
 
 /// Returns the rules by which this system reads a typed file name: on
-/// Windows "\", drives, quotes and the lead bytes of its ANSI code page,
-/// elsewhere "/" alone.
+/// Windows "\", drives and quotes, elsewhere "/" alone.
 PathRules systemPathRules();
 
-/// Returns `name` as a path of the system: on POSIX the bytes as they are,
-/// on Windows decoded from the ANSI code page. Returns an empty path, which
-/// names no file, when `name` holds a NUL byte or bytes that the code page
-/// does not know.
+/// Returns `name` as a path of the system: on POSIX the bytes as they are;
+/// on Windows decoded from UTF-8, and made an extended-length path ("\\?\",
+/// "\\?\UNC\") when its full path is 260 characters or longer, so that no
+/// MAX_PATH limit refuses it. Returns an empty path, which names no file,
+/// when `name` is empty, holds a NUL byte or (on Windows) is no UTF-8.
 std::filesystem::path systemPath(const std::string& name);
 
-/// Returns the last part of `path`, a name the system gave, as the tool
-/// holds names: on POSIX the bytes as they are, on Windows in the ANSI code
-/// page, not held when that cannot hold it exactly.
-FileName fileNameOf(const std::filesystem::path& path);
+/// Returns `layerName`, a layer name taken from the stem of a source's name,
+/// as a track heading spells it: on POSIX the bytes as they are; on Windows
+/// in the ANSI code page, as the source's own text is, with "?" for each
+/// character that the code page cannot hold.
+std::string systemHeadingText(std::string_view layerName);
+
+/// Returns true when `path` is a regular file (through links).
+bool systemIsFile(const std::filesystem::path& path);
+
+/// Returns true when `path` is a folder (through links).
+bool systemIsFolder(const std::filesystem::path& path);
+
+/// Sets `names` to the names of the regular files directly in the folder
+/// named `folder` (through links), in no particular order; returns false
+/// when the folder cannot be read.
+bool systemListFiles(const std::string& folder, std::vector<FileName>* names);
 
 /// Sets `identity` to that of the file or folder `path` (through links);
 /// returns false when it does not exist or cannot be examined.

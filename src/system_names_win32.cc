@@ -1,14 +1,16 @@
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
-#include <climits>
+#include <string_view>
 
 #include "code_page.h"
 #include "name_pattern.h"
 #include "system_names.h"
 
-namespace {
+namespace fs = std::filesystem;
 
-bool isAnsiLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != 0; }
+namespace {
 
 // Returns true when `a` and `b` are the same character but for case, as
 // Windows compares file names.
@@ -16,40 +18,46 @@ bool sameIgnoringCase(wchar_t a, wchar_t b) {
   return CompareStringOrdinal(&a, 1, &b, 1, TRUE) == CSTR_EQUAL;
 }
 
-}  // namespace
+// Returns true when `path` already names one of the system's own
+// namespaces ("\\?\" for a path taken as it is, "\\.\" for a device), which
+// no prefix may be put before.
+bool isNamespacePath(std::wstring_view path) {
+  return path.size() >= 4 && path.substr(0, 2) == L"\\\\" &&
+         (path[2] == L'?' || path[2] == L'.') && path[3] == L'\\';
+}
 
-PathRules systemPathRules() { return PathRules{true, &isAnsiLeadByte}; }
+// Returns the full path of `path` as the system makes it (the current
+// folder before a relative path, ".." and "." resolved, "/" as "\",
+// trailing dots and blanks removed); empty when it cannot.
+std::wstring fullPath(const std::wstring& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  const DWORD length =
+      GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return {};
+  full.resize(length);
+  return full;
+}
 
-std::filesystem::path systemPath(const std::string& name) {
-  // A NUL byte would end the name early, and so name another file.
-  if (name.empty() || name.size() > INT_MAX ||
-      name.find('\0') != std::string::npos) {
-    return {};
+// Returns `path` as the system can open it whatever its length: as it
+// is while its full path is shorter than MAX_PATH, else that full path as
+// an extended-length one, which the system takes as it stands. Normalised
+// first, a long path means what the same path means when short.
+std::wstring extendedLength(const std::wstring& path) {
+  if (isNamespacePath(path)) return path;
+  const std::wstring full = fullPath(path);
+  if (full.size() < MAX_PATH || isNamespacePath(full)) return path;
+  if (full.size() >= 2 && full[0] == L'\\' && full[1] == L'\\') {
+    return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share\...
   }
-  // Decoded exactly: bytes that the code page does not define fail the
-  // conversion (a UTF-8 code page takes MB_ERR_INVALID_CHARS too), so that
-  // no guessed character names another file.
-  const int size = static_cast<int>(name.size());
-  const int wideSize = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS,
-                                           name.data(), size, nullptr, 0);
-  if (wideSize <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
-  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), size,
-                      wide.data(), wideSize);
-  return std::filesystem::path(wide);
+  return L"\\\\?\\" + full;
 }
 
-std::FILE* openSystemFile(const std::filesystem::path& path, const char* mode) {
-  if (path.empty()) return nullptr;
-  const wchar_t* wideMode = mode[0] == 'r' ? L"rb" : L"wb";
-  return _wfopen(path.c_str(), wideMode);
-}
-
-FileName fileNameOf(const std::filesystem::path& path) {
-  return ansiName(path.filename().native());
-}
-
-bool systemIdentity(const std::filesystem::path& path, FileIdentity* identity) {
+// Sets `information` to what the system knows of the file or folder `path`
+// (through links); returns false when it does not exist, cannot be
+// examined, or is a device rather than a file on a disk.
+bool examine(const fs::path& path, BY_HANDLE_FILE_INFORMATION* information) {
   if (path.empty()) return false;
   // Opened for no access at all, folders too, and shared every way, so
   // that nothing another program does with the file is hindered.
@@ -57,10 +65,104 @@ bool systemIdentity(const std::filesystem::path& path, FileIdentity* identity) {
       path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION information;
-  const bool known = GetFileInformationByHandle(file, &information) != 0;
+  const bool known = GetFileType(file) == FILE_TYPE_DISK &&
+                     GetFileInformationByHandle(file, information) != 0;
   CloseHandle(file);
-  if (!known) return false;
+  return known;
+}
+
+// Returns the UTF-16 of `name` (UTF-8), or an empty string when it is no
+// UTF-8.
+std::wstring wideOf(std::string_view name) {
+  std::wstring wide;
+  if (!appendFromCodePage(CP_UTF8, name, true, &wide)) return {};
+  return wide;
+}
+
+}  // namespace
+
+PathRules systemPathRules() { return PathRules{true}; }
+
+fs::path systemPath(const std::string& name) {
+  // A NUL byte would end the name early, and so name another file.
+  if (name.find('\0') != std::string::npos) return {};
+  // Decoded exactly: bytes that are no UTF-8 fail the conversion, so that
+  // no guessed character names another file.
+  const std::wstring wide = wideOf(name);
+  if (wide.empty()) return {};
+  return fs::path(extendedLength(wide));
+}
+
+std::string systemHeadingText(std::string_view layerName) {
+  std::string text;
+  appendAnsiText(layerName, &text);
+  return text;
+}
+
+bool systemIsFile(const fs::path& path) {
+  BY_HANDLE_FILE_INFORMATION information;
+  return examine(path, &information) &&
+         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool systemIsFolder(const fs::path& path) {
+  BY_HANDLE_FILE_INFORMATION information;
+  return examine(path, &information) &&
+         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool systemListFiles(const std::string& folder, std::vector<FileName>* names) {
+  names->clear();
+  const PathRules rules = systemPathRules();
+  const fs::path all = systemPath(nameInFolder(folder, "*", rules));
+  if (all.empty()) return false;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW(all.c_str(), FindExInfoBasic, &data,
+                                 FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_FILE_NOT_FOUND;  // a folder with nothing
+  }
+  bool listed = true;
+  do {
+    FileName name = utf8Name(data.cFileName);
+    const DWORD attributes = data.dwFileAttributes;
+    // A link is what it leads to.
+    const bool file =
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+            ? systemIsFile(systemPath(nameInFolder(folder, name.bytes, rules)))
+            : (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (file) names->push_back(std::move(name));
+  } while (FindNextFileW(find, &data));
+  if (GetLastError() != ERROR_NO_MORE_FILES) listed = false;
+  FindClose(find);
+  return listed;
+}
+
+std::FILE* openSystemFile(const fs::path& path, const char* mode) {
+  if (path.empty()) return nullptr;
+  // Through the system's own call, which takes extended-length paths (the
+  // C runtime's may not), shared as the C runtime shares its files.
+  const bool reading = mode[0] == 'r';
+  HANDLE handle = CreateFileW(
+      path.c_str(), reading ? GENERIC_READ : GENERIC_WRITE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      reading ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  const int descriptor =
+      _open_osfhandle(reinterpret_cast<intptr_t>(handle),
+                      (reading ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
+  if (descriptor == -1) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(descriptor, reading ? "rb" : "wb");
+  if (file == nullptr) _close(descriptor);
+  return file;
+}
+
+bool systemIdentity(const fs::path& path, FileIdentity* identity) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!examine(path, &information)) return false;
   identity->device = information.dwVolumeSerialNumber;
   identity->file = (std::uint64_t{information.nFileIndexHigh} << 32) |
                    information.nFileIndexLow;
@@ -70,8 +172,8 @@ bool systemIdentity(const std::filesystem::path& path, FileIdentity* identity) {
 bool systemMatches(const std::string& pattern, std::vector<FileName>* names) {
   names->clear();
   const std::size_t lastStart = baseNameStart(pattern, systemPathRules());
-  const std::filesystem::path wide = systemPath(pattern);
-  const std::filesystem::path last = systemPath(pattern.substr(lastStart));
+  const fs::path wide = systemPath(pattern);
+  const std::wstring last = wideOf(std::string_view(pattern).substr(lastStart));
   if (wide.empty() || last.empty()) return true;  // names nothing
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileExW(wide.c_str(), FindExInfoBasic, &data,
@@ -82,9 +184,8 @@ bool systemMatches(const std::string& pattern, std::vector<FileName>* names) {
     // The system matches short names too ("a.txt_old" is A~1.TXT, which
     // "*.txt" matches): only the name itself counts.
     if (name != L"." && name != L".." &&
-        matchesPattern(std::wstring_view(last.native()), name,
-                       sameIgnoringCase)) {
-      FileName found = ansiName(name);
+        matchesPattern(std::wstring_view(last), name, sameIgnoringCase)) {
+      FileName found = utf8Name(name);
       found.bytes.insert(0, pattern, 0, lastStart);
       names->push_back(std::move(found));
     }

@@ -142,6 +142,13 @@ start_and_type "$work/win" "$run_ja $windows" 'なし.txt'
 check "wine, code page 932: message in Japanese" shows "ファイルが開けません(なし.txt)"
 checks_ends "wine, code page 932, a message" 1
 
+# A name in a script that code page 932 lacks names its file all the same.
+cp "$repo/examples/DK0001.txt" "$work/win/한국DK0001.txt"
+start_and_type "$work/win" "$run_ja $windows" '한국DK0001.txt'
+checks_ends "wine, code page 932, 한국DK0001.txt converted" 0
+check "wine, code page 932: 한국DK0001.hMOR0000.trk" \
+  cmp "$work/win/한국DK0001.hMOR0000.trk" "$expected"
+
 # Names given to it, as a drop gives them: a failure says so.
 rm "$work/win/地図 データ/DK0001.hMOR0000.trk"
 start "$work/win" "$run_ja $windows '地図 データ\DK0001.txt' なし.txt"
@@ -174,13 +181,14 @@ check "wine, name piped in: ends at once" shows "exit status 0"
 check "wine, name piped in: no request for Enter" lacks "$press_enter"
 
 # An English system (code page 1252, console 437): the texts read as
-# Japanese; a name typed there names the file in the system's code page
-# (Café); a name with characters that code page lacks is refused, never
-# taken for a look-alike (a＼ as a\, Łódź as Lódz).
+# Japanese; a name typed there names its file in any script (Café, 地図),
+# and is shown as typed; a name is never taken for a look-alike (a＼ for
+# a\, Łódź for Lódz).
 mkdir -p "$work/win/Café" "$work/win/a"
 cp "$repo/examples/DK0001.txt" "$work/win/Café/"
 cp "$repo/examples/DK0001.txt" "$work/win/a/"
 cp "$repo/examples/DK0001.txt" "$work/win/Lódz.txt"
+cp "$repo/examples/DK0001.txt" "$work/win/地図DK0001.txt"
 run_en="env LOCPATH=$locales LC_ALL=en_US.UTF-8 $wine $windows"
 start "$work/win" "$run_en"
 check "wine, code page 1252: banner in Japanese" shows "$banner"
@@ -193,12 +201,18 @@ start_and_type "$work/win" "$run_en" 'nié.txt'
 check "wine, code page 1252: message in Japanese" shows "ファイルが開けません(nié.txt)"
 check "wine, code page 1252: exit status 1" shows "exit status 1"
 
-for typed in 'a＼DK0001.txt:a?DK0001.txt' 'Łódź.txt:?ód?.txt'; do
-  start_and_type "$work/win" "$run_en" "${typed%%:*}"
-  check "wine, code page 1252: ${typed%%:*} cannot be opened" \
-    shows "ファイルが開けません(${typed#*:})"
-  check "wine, code page 1252: ${typed%%:*}, exit status 1" shows "exit status 1"
+rm -f "$work/win/a＼DK0001.hMOR0000.trk"
+for name in 地図DK0001 'a＼DK0001'; do
+  start_and_type "$work/win" "$run_en" "$name.txt"
+  checks_ends "wine, code page 1252, $name.txt converted" 0
+  check "wine, code page 1252: $name.hMOR0000.trk" \
+    cmp "$work/win/$name.hMOR0000.trk" "$expected"
 done
+# A name is shown as it is, in any script: here in a message.
+start_and_type "$work/win" "$run_en" 'Łódź.txt'
+check "wine, code page 1252: Łódź.txt cannot be opened, shown as typed" \
+  shows "ファイルが開けません(Łódź.txt)"
+check "wine, code page 1252: Łódź.txt, exit status 1" shows "exit status 1"
 check "wine, code page 1252: no look-alike converted" \
   test ! -e "$work/win/a/DK0001.hMOR0000.trk" -a ! -e "$work/win/Lódz.hMOR0000.trk"
 

@@ -44,6 +44,9 @@ const std::string kProgram =
 const std::string kLauncher = environment("TARVENIK2TRK_TEST_LAUNCHER", "");
 const bool kWindowsProgram =
     kProgram.size() >= 4 && kProgram.substr(kProgram.size() - 4) == ".exe";
+// What starts the Windows program with a command line of its own, as
+// Explorer does for a drop (empty: nothing).
+const std::string kStarter = environment("TARVENIK2TRK_TEST_STARTER", "");
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -212,6 +215,35 @@ class EndToEndTest : public testing::Test {
     return path;
   }
 
+  // Starts the Windows program through kStarter with the command line
+  // `line` (UTF-8, a lone surrogate spelt on its own), in the work
+  // directory with nothing on standard input; returns its exit status.
+  int runWithCommandLine(const std::string& line) {
+    writeFile(dir() / "command-line", line);
+    return runCommand("cd " + quoted(work().string()) + " && " + kLauncher +
+                      " " + quoted(kStarter) + " " +
+                      quoted((dir() / "command-line").string()) +
+                      " < /dev/null");
+  }
+
+  // Returns the command line that Explorer starts a copy of the program in
+  // the work directory with when `names` (in the work directory, "/"
+  // between folders) are dropped on it: the program's full path and each
+  // name's, each in quotes only where it holds a blank.
+  std::string droppedCommandLine(const std::vector<std::string>& names) {
+    fs::copy_file(kProgram, work() / "tarvenik2trk.exe",
+                  fs::copy_options::overwrite_existing);
+    std::string line = "\"";
+    line += fullPath("tarvenik2trk.exe") + "\"";
+    for (std::string name : names) {
+      std::replace(name.begin(), name.end(), '/', '\\');
+      const std::string path = fullPath(name);
+      line += path.find(' ') == std::string::npos ? " " + path
+                                                   : " \"" + path + "\"";
+    }
+    return line;
+  }
+
   void put(const std::string& name, const std::string& content) {
     fs::create_directories((work() / name).parent_path());
     writeFile(work() / name, content);
@@ -291,6 +323,9 @@ TEST_F(EndToEndTest, ReportsSourcesThatCannotBeOpened) {
       {"", ""},
       {" \n \n", ""},
       {"DK.txt\0.x\n"s, "DK.txt\0.x"s},  // names no file: it holds a NUL
+      // On Windows devices, no files.
+      {"nul\n", "nul"},
+      {"\\\\.\\nul\n", "\\\\.\\nul"},
   };
   for (const auto& c : cases) {
     put("DK.txt", source);
@@ -969,32 +1004,173 @@ TEST_F(EndToEndTest, GoesOnAfterAFailureAndEndsWithTheMostSerious) {
   EXPECT_EQ(files()["DK2.hMOR0000.trk"], converted);
 }
 
-// A name given in characters that the system's code page cannot hold is
-// refused, never taken for a look-alike (Łódź for Lódz or Lodz); on Linux
-// its bytes are the name.
-TEST_F(EndToEndTest, RefusesAGivenNameTheCodePageCannotHold) {
+// A name given is used exactly as it is, whatever its characters and the
+// code page: Łódź.txt converts itself, and never opens or writes a
+// look-alike (Lódz, Lodz). A name that even Unicode cannot carry (a lone
+// surrogate on a Windows command line) is refused, and names no file.
+TEST_F(EndToEndTest, ConvertsAGivenNameAsItIsNeverALookAlike) {
   const std::string source = header() + "Label=a\nData=1,2\n";
-  const std::string lodz = "\xC5\x81\xC3\xB3" "d\xC5\xBA.txt";  // Łódź.txt
+  const std::string lodz = "\xC5\x81\xC3\xB3" "d\xC5\xBA";  // Łódź
   for (const char* lookAlike : {"L\xC3\xB3" "dz.txt", "Lodz.txt"}) {
     put(lookAlike, source);
   }
-  put(lodz, source);
+  put(lodz + ".txt", source);
   put("DK1.txt", source);
-  const std::map<std::string, std::string> before = files();
-  if (!kWindowsProgram) {
-    EXPECT_EQ(runWith({lodz}), 0);
-    EXPECT_EQ(files().count("\xC5\x81\xC3\xB3" "d\xC5\xBA.hMOR0000.trk"), 1u);
-    return;
+  std::map<std::string, std::string> expected = files();
+  EXPECT_EQ(runWith({lodz + ".txt"}), 0);
+  EXPECT_EQ(output(), "");
+  expected[lodz + ".hMOR0000.trk"] = track("a(1)", "T  N1   E2\r\n");
+  EXPECT_EQ(files(), expected);
+  if (!kWindowsProgram || kStarter.empty()) return;
+  // "\xED\xA0\x80" spells the lone surrogate U+D800 for the starter.
+  EXPECT_EQ(runWithCommandLine("tarvenik2trk.exe \xED\xA0\x80" ".txt DK1.txt"),
+            1);
+  EXPECT_EQ(output(), message(kCannotOpen, "?.txt"));
+  expected["DK1.hMOR0000.trk"] = track("a(1)", "T  N1   E2\r\n");
+  EXPECT_EQ(files(), expected);
+}
+
+// A name in characters beyond the ANSI code page, one that Windows holds.
+struct ForeignName {
+  std::string name;     // as the disk has it: UTF-8
+  std::string written;  // as a pipe is given it: in the ANSI code page
+  std::string layer;    // the layer name in its track heading
+};
+
+// Returns names that the ANSI code page of the program under test cannot
+// hold, under a folder whose name it cannot hold either: on 1252 Japanese
+// ones and a character outside the BMP; on 932 (and elsewhere) European
+// ones, Korean and a kanji outside the BMP. A stem without a layer code is
+// the layer name, in the ANSI code page too.
+std::vector<ForeignName> foreignNames() {
+  if (kWindowsProgram && kCodePage == "1252") {
+    return {
+        {"\xE6\x9D\xB1\xE4\xBA\xAC \xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF",
+         "?? ???", ""},  // 東京 データ
+        {"\xE5\x9C\xB0\xE5\x9B\xB3.txt", "??.txt", "??"},  // 地図
+        {"\xF0\x9F\x93\x8D.txt", "?.txt", "?"},            // 📍
+        {"GK\xE5\x9C\xB0\xE5\x9B\xB3.txt", "GK??.txt", "GyouseiKai"},
+    };
   }
-  EXPECT_EQ(runWith({lodz, "DK1.txt"}), 1);
-  // ó is 0xF3 on code page 1252, and no character of 932.
-  EXPECT_EQ(output(), message(kCannotOpen, kCodePage == "1252"
-                                               ? "?\xF3" "d?.txt"
-                                               : "??d?.txt"));
-  std::map<std::string, std::string> after = files();
-  EXPECT_EQ(after.size(), before.size() + 1);
-  after.erase("DK1.hMOR0000.trk");
-  EXPECT_EQ(after, before);
+  const bool ansi = kWindowsProgram;  // else the bytes are the name
+  return {
+      {"\xC3\x86r\xC3\xB8", ansi ? "?r?" : "\xC3\x86r\xC3\xB8", ""},  // Ærø
+      {"Caf\xC3\xA9.txt", ansi ? "Caf?.txt" : "Caf\xC3\xA9.txt",
+       ansi ? "Caf?" : "Caf\xC3\xA9"},
+      {"\xC5\x81\xC3\xB3" "d\xC5\xBA.txt", ansi ? "??d?.txt" : "\xC5\x81\xC3\xB3" "d\xC5\xBA.txt",
+       ansi ? "??d?" : "\xC5\x81\xC3\xB3" "d\xC5\xBA"},  // Łódź
+      {"\xED\x95\x9C\xEA\xB5\xAD.txt", ansi ? "??.txt" : "\xED\x95\x9C\xEA\xB5\xAD.txt",
+       ansi ? "??" : "\xED\x95\x9C\xEA\xB5\xAD"},  // 한국
+      // 𠮷野家: 野家 are characters of 932.
+      {"\xF0\xA0\xAE\xB7\xE9\x87\x8E\xE5\xAE\xB6.txt",
+       ansi ? "?\x96\xEC\x89\xC6.txt" : "\xF0\xA0\xAE\xB7\xE9\x87\x8E\xE5\xAE\xB6.txt",
+       ansi ? "?\x96\xEC\x89\xC6" : "\xF0\xA0\xAE\xB7\xE9\x87\x8E\xE5\xAE\xB6"},
+      {"DK\xED\x95\x9C\xEA\xB5\xAD.txt", ansi ? "DK??.txt" : "DK\xED\x95\x9C\xEA\xB5\xAD.txt",
+       "RoadNum"},
+  };
+}
+
+// Every name that Windows holds converts, on every code page: given, in a
+// folder given, by a pattern and dropped. Its block files are named with
+// the same characters, beside it. A message names it to a pipe in the
+// ANSI code page, with "?" for each character that the code page cannot
+// hold (and on Linux as the bytes it is).
+TEST_F(EndToEndTest, ConvertsNamesBeyondTheCodePage) {
+  const std::vector<ForeignName> names = foreignNames();
+  const ForeignName& folder = names[0];
+  const std::string source = header() + "Label=\nData=1,2\n";
+  std::vector<std::string> sources;
+  std::map<std::string, std::string> converted;
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    const std::string& name = names[i].name;
+    sources.push_back(folder.name + "/" + name);
+    converted[sources.back()] = source;
+    converted[folder.name + "/" + name.substr(0, name.size() - 4) +
+              ".hMOR0000.trk"] =
+        track(names[i].layer + "(1)", "T  N1   E2\r\n");
+  }
+  auto convertsWith = [&](const std::vector<std::string>& arguments,
+                          const std::string& how) {
+    clearWork();
+    for (const std::string& name : sources) put(name, source);
+    const int status = how == "dropped"
+                           ? runWithCommandLine(droppedCommandLine(arguments))
+                           : runWith(arguments);
+    EXPECT_EQ(status, 0) << how;
+    EXPECT_EQ(output(), "") << how;
+    std::map<std::string, std::string> made = files();
+    made.erase("tarvenik2trk.exe");
+    EXPECT_EQ(made, converted) << how;
+  };
+  convertsWith(sources, "given");
+  convertsWith({folder.name}, "in a folder");
+  if (kWindowsProgram) {
+    convertsWith({folder.name + "\\*.txt"}, "by a pattern");
+    if (!kStarter.empty()) convertsWith(sources, "dropped");
+  }
+
+  // Missing, each is named in a message.
+  std::vector<std::string> missing;
+  std::string messages;
+  for (const ForeignName& name : names) {
+    missing.push_back(folder.name + "/" + name.name);
+    messages += message(kCannotOpen, folder.written + "/" + name.written);
+  }
+  clearWork();
+  EXPECT_EQ(runWith(missing), 1);
+  EXPECT_EQ(output(), messages);
+}
+
+// A source and its block files in a folder whose full path is longer than
+// MAX_PATH (260 characters) convert: a Windows program hands the system
+// extended-length paths ("\\?\"), given, typed, in a folder, by a pattern
+// and dropped. (wine takes long paths either way; the unit tests show the
+// prefix.) A name ending in dots or blanks means there what it means at a
+// short path: on Windows the name without them.
+TEST_F(EndToEndTest, ConvertsInAFolderWithALongPath) {
+  const std::string sep = kWindowsProgram ? "\\" : "/";
+  const std::string deep = std::string(100, 'a') + "/" +
+                           std::string(100, 'b') + "/" + std::string(60, 'c');
+  std::string typed = deep;
+  std::replace(typed.begin(), typed.end(), '/', sep[0]);
+  ASSERT_GT(fullPath(typed).size(), 260u);
+  const std::string source = header() + "Label=a\nData=1,2\n";
+  const std::string converted = track("a(1)", "T  N1   E2\r\n");
+  struct Case {
+    std::vector<std::string> given;  // empty: typed
+    std::string how;
+  };
+  const std::vector<Case> cases = {
+      {{typed + sep + "DK1.txt"}, "given"},
+      {{}, "typed"},
+      {{typed}, "in a folder"},
+      {{fullPath(typed + sep + "x" + sep + ".." + sep + "DK1.txt")}, "full path, with .."},
+      {{typed + sep + "DK?.txt"}, "by a pattern"},
+      {{"Z:" + typed + sep + "DK1.txt"}, "drive-relative"},
+      {{deep + "/DK1.txt"}, "dropped"},
+      {{typed + sep + "DK1.txt. ."}, "trailing dots and blanks"},
+      {{"DK1.txt. ."}, "trailing dots and blanks, short"},
+  };
+  for (const Case& c : cases) {
+    const bool windowsOnly = c.how == "by a pattern" || c.how == "dropped" ||
+                             c.how == "drive-relative" ||
+                             c.how.starts_with("trailing");
+    if (!kWindowsProgram && windowsOnly) continue;
+    if (c.how == "dropped" && kStarter.empty()) continue;
+    clearWork();
+    put(deep + "/DK1.txt", source);
+    put("DK1.txt", source);
+    fs::create_directories(work() / deep / "x");
+    const int status =
+        c.how == "typed"     ? run(typed + sep + "DK1.txt\n")
+        : c.how == "dropped" ? runWithCommandLine(droppedCommandLine(c.given))
+                             : runWith(c.given);
+    EXPECT_EQ(status, 0) << c.how;
+    EXPECT_EQ(output(), c.how == "typed" ? kBannerAndPrompt : "") << c.how;
+    const std::string made = c.how.ends_with("short") ? "" : deep + "/";
+    EXPECT_EQ(files()[made + "DK1.hMOR0000.trk"], converted) << c.how;
+    EXPECT_EQ(files().count("DK1.hMOR0000.trk") + files().count(deep + "/DK1.hMOR0000.trk"), 1u) << c.how;
+  }
 }
 
 // A Windows program expands "*" and "?" itself, as cmd leaves them to it:
@@ -1085,8 +1261,7 @@ TEST_F(EndToEndTest, FollowsTheConventionsOfCommandLineTools) {
 // paths after its own, each in quotes only where it holds a blank; names
 // with "&", "(" and the like come through whole.
 TEST_F(EndToEndTest, ConvertsWhatIsDroppedOnTheProgram) {
-  const std::string starter = environment("TARVENIK2TRK_TEST_STARTER", "");
-  if (!kWindowsProgram || starter.empty()) {
+  if (!kWindowsProgram || kStarter.empty()) {
     GTEST_SKIP() << "starts the Windows program with a command line of its "
                     "own (TARVENIK2TRK_TEST_STARTER)";
   }
@@ -1096,21 +1271,8 @@ TEST_F(EndToEndTest, ConvertsWhatIsDroppedOnTheProgram) {
   put("R&D,x;y=z^%PATH%!(1).txt", source);
   put("a b/DK (2).txt", source);
   put("folder/DK3.txt", source);
-  // The program's own path as Explorer gives it, and each name.
-  std::string line = "\"" + fullPath("tarvenik2trk.exe") + "\"";
-  fs::copy_file(kProgram, work() / "tarvenik2trk.exe");
-  for (std::string name : dropped) {
-    std::replace(name.begin(), name.end(), '/', '\\');
-    const std::string path = fullPath(name);
-    line += path.find(' ') == std::string::npos ? " " + path
-                                                 : " \"" + path + "\"";
-  }
-  writeFile(dir() / "command-line", line);
-  const std::string command =
-      "cd " + quoted(work().string()) + " && " + kLauncher + " " +
-      quoted(starter) + " " + quoted((dir() / "command-line").string()) +
-      " < /dev/null";
-  EXPECT_EQ(runCommand(command), 0) << line;
+  const std::string line = droppedCommandLine(dropped);
+  EXPECT_EQ(runWithCommandLine(line), 0) << line;
   EXPECT_EQ(output(), "");
   const std::string converted = track("a(1)", "T  N1   E2\r\n");
   EXPECT_EQ(files()["R&D,x;y=z^%PATH%!(1).hMOR0000.trk"], converted);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Tests the Windows program (build-windows/tarvenik2trk.exe) under wine, as
 # its users run it: the end-to-end tests on a Japanese system (code page
-# 932), the path-rule tests on an English one (code page 1252) and the
-# plain cases on one whose code page is UTF-8 (65001), then the console
-# tests at a real terminal. Needs the native build (build/) for the
-# test programs; makes its own wine prefix and locales in build-windows/.
+# 932), the tests of path rules and names on an English one (code page
+# 1252) and the plain cases on one whose code page is UTF-8 (65001), then
+# the console tests at a real terminal. Needs the native build (build/) for
+# the test programs; makes its own wine prefix and locales in
+# build-windows/.
 #   bash test/wine_tests.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,14 +36,16 @@ wine=$(command -v wine || command -v wine64)
 export WINEPREFIX=$PWD/build-windows/wineprefix WINEDEBUG=-all
 env LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 "$wine" wineboot --init >/dev/null 2>&1 || true
 
-# The Windows build's own unit tests, on a Japanese and on a Western system.
+# The Windows build's own unit tests, on a Japanese system, on a Western one
+# and on one whose code page is UTF-8 (hi_IN, which has no code page of its
+# own).
 for tests in tarvenik2trk_tests tarvenik2trk_allocation_tests; do
   [ -f "build-windows/$tests.exe" ] || {
     echo "build-windows/$tests.exe is missing: the Windows build left its tests out (apt-get install googletest, then build it again)"
     exit 1
   }
 done
-for run in ja_JP.UTF-8:932 en_US.UTF-8:1252; do
+for run in ja_JP.UTF-8:932 en_US.UTF-8:1252 hi_IN.UTF-8:65001; do
   echo "== unit tests under wine, code page ${run#*:}"
   for tests in tarvenik2trk_tests tarvenik2trk_allocation_tests; do
     env LOCPATH="$locales" LC_ALL="${run%:*}" TARVENIK2TRK_TEST_CODE_PAGE="${run#*:}" \
@@ -62,7 +65,7 @@ echo "== path rules and names under wine, code page 1252"
 TARVENIK2TRK_TEST_CODE_PAGE=1252 \
 TARVENIK2TRK_TEST_LAUNCHER="env LOCPATH=$locales LC_ALL=en_US.UTF-8 $wine" \
   ./build/tarvenik2trk_end_to_end_tests --gtest_brief=1 \
-  --gtest_filter='*PathRules*:*Another*:*Twice*:*0xFF*:*ConvertsTheBundledSample*:*CannotBeOpened*:*CommandLine*:*Folder*:*Failure*:*CodePageCannotHold*:*Patterns*:*Conventions*:*Dropped*'
+  --gtest_filter='*PathRules*:*Another*:*Twice*:*0xFF*:*ConvertsTheBundledSample*:*CannotBeOpened*:*CommandLine*:*Folder*:*Failure*:*LookAlike*:*Patterns*:*Conventions*:*Dropped*:*BeyondTheCodePage*:*LongPath*'
 # hi_IN has no code page of its own: wine gives it UTF-8 (65001).
 echo "== plain cases under wine, code page 65001"
 TARVENIK2TRK_TEST_CODE_PAGE=65001 \
