@@ -32,6 +32,11 @@ template <typename Visit>
                                                 Visit& visit) {
   return coordinate_splitter::splitWith<delimiter_mask::Avx2Mask>(line, visit);
 }
+
+// The AVX2 mask, compiled for AVX2 as the program's is.
+[[gnu::target("avx2,bmi,bmi2")]] std::uint64_t avx2Mask(const char* p) {
+  return delimiter_mask::Avx2Mask::of(p);
+}
 #endif
 
 // Runs `splitter(line, visit)` on a copy of `line` followed by 64 bytes of
@@ -174,18 +179,18 @@ TEST(CoordinateSplitterTest, DelimiterMasksAgreeOnEveryByte) {
   }
   for (std::size_t at = 0; at + 64 <= bytes.size(); ++at) {
     const char* p = bytes.data() + at;
-    std::uint32_t expected = 0;
-    for (int i = 0; i < 32; ++i) {
+    std::uint64_t expected = 0;
+    for (int i = 0; i < 64; ++i) {
       const char c = p[i];
       if (c == '=' || c == '(' || c == ')' || c == ',' || c == '\n') {
-        expected |= std::uint32_t{1} << i;
+        expected |= std::uint64_t{1} << i;
       }
     }
     ASSERT_EQ(delimiterMaskBytewise(p), expected) << "at " << at;
     ASSERT_EQ(PortableMask::of(p), expected) << "at " << at;
 #ifdef TARVENIK2TRK_AVX2_MASK
     if (hasAvx2()) {
-      ASSERT_EQ(Avx2Mask::of(p), expected) << "at " << at;
+      ASSERT_EQ(avx2Mask(p), expected) << "at " << at;
     }
 #endif
   }

@@ -77,7 +77,8 @@ class TrackFileSet {
   struct PointWriter;
 
   /// Writes one point line for texts too long for the short way, or when
-  /// the buffer is nearly full.
+  /// the buffer is nearly full, and the next one's "T  N" (see
+  /// PointWriter).
   void addLongPoint(std::string_view latitude, std::string_view longitude);
 
   /// Hands the buffered bytes to the current block file (unless an earlier
