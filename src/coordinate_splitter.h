@@ -28,12 +28,13 @@ namespace coordinate_splitter {
 inline constexpr std::size_t kSkippedBytes = 5;
 
 /// Returns the place of the lowest set bit of `bits`, which is not 0 (so
-/// that the count needs no test for 0).
-inline unsigned lowestBit(std::uint64_t bits) {
+/// that the count needs no test for 0). The count is taken as unsigned: it
+/// then widens without a sign extension.
+inline std::size_t lowestBit(std::uint64_t bits) {
 #if defined(__GNUC__)
   return static_cast<unsigned>(__builtin_ctzll(bits));
 #else
-  return static_cast<unsigned>(std::countr_zero(bits));
+  return static_cast<std::size_t>(std::countr_zero(bits));
 #endif
 }
 
@@ -61,6 +62,25 @@ template <typename Mask>
   return changes;
 }
 
+/// Returns the place of the next boundary of `bits`, the boundaries of the
+/// block at `block`, and takes it out of them. When they hold none, moves
+/// on to the next blocks and their boundaries first. Returns nullptr after
+/// the last block.
+template <typename Mask>
+[[gnu::always_inline]] inline const char* nextBoundary(const char*& block,
+                                                       const char* end,
+                                                       std::uint64_t& bits,
+                                                       std::uint64_t& carry) {
+  while (bits == 0) {
+    if (end - block < 64) return nullptr;
+    block += 64;
+    bits = boundaries<Mask>(block, end, carry);
+  }
+  const char* at = block + lowestBit(bits);
+  bits = withoutLowestBit(bits);
+  return at;
+}
+
 /// Calls `visit(latitude, longitude)` for each pair of tokens of `line`,
 /// with the delimiter masks taken by `Mask` (one of those of
 /// delimiter_mask.h). At least 63 bytes past the end of `line` must be
@@ -75,61 +95,31 @@ template <typename Mask, typename Visit>
   // The byte before the text counts as a delimiter, so that a token at its
   // start begins there.
   std::uint64_t carry = 1;
+  std::uint64_t bits = boundaries<Mask>(block, end, carry);
   for (;;) {
-    std::uint64_t bits = boundaries<Mask>(block, end, carry);
     for (;;) {
       const std::uint64_t bits1 = withoutLowestBit(bits);
       const std::uint64_t bits2 = withoutLowestBit(bits1);
       const std::uint64_t bits3 = withoutLowestBit(bits2);
       if (bits3 == 0) break;
-      const unsigned latitude = lowestBit(bits);
-      const unsigned longitude = lowestBit(bits2);
+      const std::size_t latitude = lowestBit(bits);
+      const std::size_t longitude = lowestBit(bits2);
       visit(std::string_view(block + latitude, lowestBit(bits1) - latitude),
             std::string_view(block + longitude, lowestBit(bits3) - longitude));
       bits = withoutLowestBit(bits3);
     }
-    // Fewer than four boundaries are left. In the last block they are a
-    // lone latitude, or none.
-    if (end - block < 64) return bits == 0;
-    if (bits == 0) {
-      block += 64;
-      continue;
-    }
-    // The next pair begins in this block: the next block begins with it,
-    // after a delimiter.
-    const char* const latitude = block + lowestBit(bits);
-    if (latitude != block) {
-      block = latitude;
-      carry = 1;
-      continue;
-    }
-    // A pair longer than the block: its other boundaries one by one, from
-    // the blocks that follow.
-    const char* found[3];
-    bits = withoutLowestBit(bits);
-    for (const char*& at : found) {
-      while (bits == 0) {
-        // Past the last block only the latitude's end was found.
-        if (end - block < 64) return false;
-        block += 64;
-        bits = boundaries<Mask>(block, end, carry);
-      }
-      at = block + lowestBit(bits);
-      bits = withoutLowestBit(bits);
-    }
+    // Fewer than four boundaries are left in this block: the pair goes on
+    // into the next blocks, its boundaries taken one by one.
+    const char* latitude = nextBoundary<Mask>(block, end, bits, carry);
+    if (latitude == nullptr) return true;
+    const char* latitudeEnd = nextBoundary<Mask>(block, end, bits, carry);
+    const char* longitude = nextBoundary<Mask>(block, end, bits, carry);
+    if (longitude == nullptr) return false;
+    const char* longitudeEnd = nextBoundary<Mask>(block, end, bits, carry);
     visit(std::string_view(latitude,
-                           static_cast<std::size_t>(found[0] - latitude)),
-          std::string_view(found[1],
-                           static_cast<std::size_t>(found[2] - found[1])));
-    // The rest of this block's boundaries are taken as a block of their
-    // own: from the next of them, or from the next block.
-    if (bits != 0) {
-      block += lowestBit(bits);
-      carry = 1;
-    } else {
-      if (end - block < 64) return true;
-      block += 64;
-    }
+                           static_cast<std::size_t>(latitudeEnd - latitude)),
+          std::string_view(longitude,
+                           static_cast<std::size_t>(longitudeEnd - longitude)));
   }
 }
 
