@@ -49,7 +49,9 @@ inline std::uint64_t delimiterMask(const char* p) {
     const Flags hit = (v == '=') | ((v | 1) == ')') | (v == ',') | (v == '\n');
 #if defined(__SSE2__)
     typedef char Chars __attribute__((vector_size(16)));
-    return static_cast<std::uint16_t>(
+    // The mask has 16 bits: it widens without a cast to 16 bits, which
+    // would cost an instruction.
+    return static_cast<std::uint32_t>(
         __builtin_ia32_pmovmskb128(reinterpret_cast<const Chars&>(hit)));
 #else
     // Gather the top bit of each byte: the multiply moves byte k's top bit

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "delimiter_mask.h"
+
 namespace {
 
 // Bytes read at once; the buffer grows beyond this only for longer lines.
@@ -23,9 +25,79 @@ std::unique_ptr<char[]> paddedBuffer(std::size_t capacity) {
   return buffer;
 }
 
+// Where the search for a line end stopped, and whether an "L" lies before.
+struct LineEnd {
+  const char* at;  // the first LF or 0x1A, or nullptr when there is none
+  bool sawL;
+};
+
+// Returns the first LF or 0x1A of the bytes from `p` to `end`, and whether
+// an "L" lies before it, with the C library's searches.
+LineEnd findLineEnd(const char* p, const char* end) {
+  const auto size = static_cast<std::size_t>(end - p);
+  const char* at = static_cast<const char*>(std::memchr(p, '\n', size));
+  const char* stop = at != nullptr ? at : end;
+  if (const void* mark =
+          std::memchr(p, kEndOfText, static_cast<std::size_t>(stop - p))) {
+    at = stop = static_cast<const char*>(mark);
+  }
+  return {at, std::memchr(p, 'L', static_cast<std::size_t>(stop - p)) !=
+                  nullptr};
+}
+
+#ifdef TARVENIK2TRK_AVX2_MASK
+typedef char Chars __attribute__((vector_size(32)));
+
+// Returns the mask of the top bits of the bytes of `low` and then `high`.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t bitsOf(
+    Chars low, Chars high) {
+  return static_cast<std::uint32_t>(__builtin_ia32_pmovmskb256(low)) |
+         std::uint64_t{static_cast<std::uint32_t>(
+             __builtin_ia32_pmovmskb256(high))}
+             << 32;
+}
+
+// The same as findLineEnd in one pass, 64 bytes at a time. Reads up to 63
+// bytes past `end` (the buffer's padding).
+[[gnu::target("avx2,bmi,bmi2")]] LineEnd findLineEndAvx2(const char* p,
+                                                         const char* end) {
+  Chars ls = {};
+  Chars low, high, lowStops, highStops;
+  for (;; p += 64) {
+    std::memcpy(&low, p, 32);
+    std::memcpy(&high, p + 32, 32);
+    // LF and 0x1A differ only in bit 4.
+    lowStops = (low | 0x10) == kEndOfText;
+    highStops = (high | 0x10) == kEndOfText;
+    if (end - p <= 64 ||
+        __builtin_ia32_pmovmskb256(lowStops | highStops) != 0) {
+      break;
+    }
+    ls |= (low == 'L') | (high == 'L');
+  }
+  // The last 64 bytes searched, of which those past `end` do not count.
+  const auto left = static_cast<std::size_t>(end - p);
+  const std::uint64_t inside =
+      left < 64 ? (std::uint64_t{1} << left) - 1 : ~std::uint64_t{0};
+  const std::uint64_t stops = bitsOf(lowStops, highStops) & inside;
+  // The bytes before the first stop, or all when there is none.
+  const std::uint64_t before = ((stops & (0 - stops)) - 1) & inside;
+  const bool sawL = (bitsOf(low == 'L', high == 'L') & before) != 0 ||
+                    bitsOf(ls, ls) != 0;
+  return {stops != 0 ? p + __builtin_ctzll(stops) : nullptr, sawL};
+}
+#endif
+
 }  // namespace
 
-SourceScanner::SourceScanner(FileSystem& files) : files_(files) {}
+SourceScanner::SourceScanner(FileSystem& files)
+    : files_(files)
+#ifdef TARVENIK2TRK_AVX2_MASK
+      ,
+      avx2_(delimiter_mask::hasAvx2())
+#endif
+{
+}
 
 Status SourceScanner::open(const std::string& name) {
   name_ = name;
@@ -62,12 +134,7 @@ bool SourceScanner::refill() {
     atEnd_ = true;
     return true;
   }
-  auto got = static_cast<std::size_t>(n);
-  if (const void* mark = std::memchr(fresh, kEndOfText, got)) {
-    got = static_cast<std::size_t>(static_cast<const char*>(mark) - fresh);
-    atEnd_ = true;
-  }
-  end_ += got;
+  end_ += static_cast<std::size_t>(n);
   return true;
 }
 
@@ -75,17 +142,33 @@ bool SourceScanner::nextLine(SourceLine* line) {
   if (file_ == nullptr || !status_.ok()) return false;
   for (;;) {
     char* base = buffer_.get();
-    const void* lf = std::memchr(base + scanFrom_, '\n', end_ - scanFrom_);
-    if (lf != nullptr) {
+    LineEnd found{nullptr, false};
+    if (scanFrom_ != end_) {
+#ifdef TARVENIK2TRK_AVX2_MASK
+      found = avx2_ ? findLineEndAvx2(base + scanFrom_, base + end_)
+                    : findLineEnd(base + scanFrom_, base + end_);
+#else
+      found = findLineEnd(base + scanFrom_, base + end_);
+#endif
+    }
+    sawL_ = sawL_ || found.sawL;
+    if (found.at != nullptr && *found.at == kEndOfText) {
+      // The end of the text: it and all after it are unread.
+      end_ = static_cast<std::size_t>(found.at - base);
+      atEnd_ = true;
+      found.at = nullptr;
+    }
+    if (found.at != nullptr) {
       std::size_t length =
-          static_cast<std::size_t>(static_cast<const char*>(lf) - base) -
-          begin_;
+          static_cast<std::size_t>(found.at - base) - begin_;
       std::size_t textLength = length;
       // CR LF reads as LF; a CR anywhere else stays.
       if (textLength > 0 && base[begin_ + textLength - 1] == '\r') {
         --textLength;
       }
       line->text = std::string_view(base + begin_, textLength);
+      line->mayHoldLabel = sawL_;
+      sawL_ = false;
       begin_ += length + 1;
       scanFrom_ = begin_;
       ++lineCount_;
@@ -95,6 +178,8 @@ bool SourceScanner::nextLine(SourceLine* line) {
     if (atEnd_) {
       if (begin_ == end_) return false;
       line->text = std::string_view(base + begin_, end_ - begin_);
+      line->mayHoldLabel = sawL_;
+      sawL_ = false;
       begin_ = scanFrom_ = end_;
       ++lineCount_;
       return true;
@@ -105,7 +190,9 @@ bool SourceScanner::nextLine(SourceLine* line) {
 
 void SourceScanner::applyLabel(SourceLine* line) {
   std::string_view text = line->text;
-  if (text.find("Label") == std::string_view::npos) return;
+  if (!line->mayHoldLabel || text.find("Label") == std::string_view::npos) {
+    return;
+  }
   ++labelCount_;
   // The length rule counts the line's LF, also for a last line without one.
   if (text.size() + 1 < kShortestLabelLine) {
@@ -124,7 +211,9 @@ void SourceScanner::applyLabel(SourceLine* line) {
 }
 
 bool SourceScanner::isDataLine(const SourceLine& line) const {
-  return line.text.find("Data") != std::string_view::npos;
+  // Data lines begin with it.
+  return line.text.starts_with("Data") ||
+         line.text.find("Data") != std::string_view::npos;
 }
 
 void SourceScanner::close() {
