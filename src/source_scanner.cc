@@ -188,11 +188,9 @@ bool SourceScanner::nextLine(SourceLine* line) {
   }
 }
 
-void SourceScanner::applyLabel(SourceLine* line) {
+void SourceScanner::applyLabelLine(SourceLine* line) {
   std::string_view text = line->text;
-  if (!line->mayHoldLabel || text.find("Label") == std::string_view::npos) {
-    return;
-  }
+  if (text.find("Label") == std::string_view::npos) return;
   ++labelCount_;
   // The length rule counts the line's LF, also for a last line without one.
   if (text.size() + 1 < kShortestLabelLine) {
@@ -208,12 +206,6 @@ void SourceScanner::applyLabel(SourceLine* line) {
   label_.assign(text.substr(cut + 1));
   unlabelled_ = label_.empty();
   line->text = text.substr(0, cut);
-}
-
-bool SourceScanner::isDataLine(const SourceLine& line) const {
-  // Data lines begin with it.
-  return line.text.starts_with("Data") ||
-         line.text.find("Data") != std::string_view::npos;
 }
 
 void SourceScanner::close() {

@@ -48,10 +48,16 @@ class SourceScanner {
   /// bytes as the current label, and cuts `line` before that "=". A line of
   /// fewer than 7 bytes before its line end, a line with no "=" to cut at
   /// (kept whole) and an empty value leave the source unlabelled.
-  void applyLabel(SourceLine* line);
+  void applyLabel(SourceLine* line) {
+    if (line->mayHoldLabel) applyLabelLine(line);
+  }
 
   /// Returns true when `line`, as applyLabel() left it, holds "Data".
-  bool isDataLine(const SourceLine& line) const;
+  bool isDataLine(const SourceLine& line) const {
+    // Data lines begin with it.
+    return line.text.starts_with("Data") ||
+           line.text.find("Data") != std::string_view::npos;
+  }
 
   /// Returns the current label, or `layerName` while unlabelled (also
   /// before the first Label line).
@@ -69,6 +75,9 @@ class SourceScanner {
   /// Moves the unfinished line to the front of the buffer, grows the buffer
   /// when that line fills it, and reads more. Returns false on a read error.
   bool refill();
+
+  /// applyLabel() for a line that may hold "Label".
+  void applyLabelLine(SourceLine* line);
 
   FileSystem& files_;
   std::string name_;

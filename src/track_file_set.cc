@@ -45,10 +45,9 @@ std::string TrackFileSet::blockFileName(std::string_view stemPath,
   return name;
 }
 
-const Status& TrackFileSet::prepareBlock() {
-  if (trackCount_ % kTracksPerFile != 0) return status_;
+const Status& TrackFileSet::startBlock() {
   const long long block = trackCount_ / kTracksPerFile;
-  if (block == createdBlock_ || !status_.ok()) return status_;
+  if (!status_.ok()) return status_;
   if (file_ != nullptr && !closeCurrent().ok()) return status_;
   std::string name = blockFileName(stemPath_, block);
   if (files_.sameFile(name, sourceName_)) {
@@ -62,6 +61,7 @@ const Status& TrackFileSet::prepareBlock() {
   }
   fileName_ = std::move(name);
   createdBlock_ = block;
+  nextBlockStart_ = (block + 1) * kTracksPerFile;
   return status_;
 }
 

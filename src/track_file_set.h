@@ -35,7 +35,9 @@ class TrackFileSet {
   /// closes the current block file and creates that one, empty. Returns the
   /// first failure so far: kCannotWrite when the close failed, kCannotCreate
   /// when the creation did, kIsSource when the new file would be the source.
-  [[nodiscard]] const Status& prepareBlock();
+  [[nodiscard]] const Status& prepareBlock() {
+    return trackCount_ != nextBlockStart_ ? status_ : startBlock();
+  }
 
   /// Counts one more track and writes its heading: an empty line,
   /// "H  name(number)", an empty line and the column line.
@@ -72,6 +74,10 @@ class TrackFileSet {
   }
   void makeRoom(std::size_t size);
 
+  /// prepareBlock() when the track count is that of the next block: creates
+  /// its block file unless an earlier failure stopped the output.
+  [[nodiscard]] const Status& startBlock();
+
   /// Writes the point lines of a Data line, with the delimiter masks that
   /// suit the processor (defined in track_file_set.cc).
   struct PointWriter;
@@ -97,6 +103,7 @@ class TrackFileSet {
   std::unique_ptr<WritableFile> file_;
   std::string fileName_;         // name of the current block file
   long long createdBlock_ = -1;  // number of the last block file created
+  long long nextBlockStart_ = 0;  // the track count that starts a block
   long long trackCount_ = 0;
   Status status_;
 
