@@ -108,8 +108,16 @@ template <typename Mask, typename Visit>
             std::string_view(block + longitude, lowestBit(bits3) - longitude));
       bits = withoutLowestBit(bits3);
     }
-    // Fewer than four boundaries are left in this block: the pair goes on
-    // into the next blocks, its boundaries taken one by one.
+    // Fewer than four boundaries are left in this block. When none is, the
+    // next pair begins in the next block.
+    if (bits == 0) {
+      if (end - block < 64) return true;
+      block += 64;
+      bits = boundaries<Mask>(block, end, carry);
+      continue;
+    }
+    // Else the pair goes on into the next blocks, its boundaries taken one
+    // by one.
     const char* latitude = nextBoundary<Mask>(block, end, bits, carry);
     if (latitude == nullptr) return true;
     const char* latitudeEnd = nextBoundary<Mask>(block, end, bits, carry);
