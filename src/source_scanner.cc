@@ -58,33 +58,51 @@ typedef char Chars __attribute__((vector_size(32)));
 }
 
 // The same as findLineEnd in one pass, 64 bytes at a time. Reads up to 63
-// bytes past `end` (the buffer's padding).
+// bytes past `end` (the buffer's padding). With bit 4 cleared, LF and 0x1A
+// read as LF and a backslash as "L": one lookup of the low nibble in a table
+// (VPSHUFB), as in delimiter_mask.h, finds all four; the search goes on
+// past an "L" or a backslash.
 [[gnu::target("avx2,bmi,bmi2")]] LineEnd findLineEndAvx2(const char* p,
                                                          const char* end) {
-  Chars ls = {};
-  Chars low, high, lowStops, highStops;
-  for (;; p += 64) {
-    std::memcpy(&low, p, 32);
-    std::memcpy(&high, p + 32, 32);
-    // LF and 0x1A differ only in bit 4.
-    lowStops = (low | 0x10) == kEndOfText;
-    highStops = (high | 0x10) == kEndOfText;
-    if (end - p <= 64 ||
-        __builtin_ia32_pmovmskb256(lowStops | highStops) != 0) {
-      break;
+  // Entry n is the byte with low nibble n that is looked for, or 0x80 (no
+  // byte with bit 4 cleared and its top bit set is looked up as itself).
+  constexpr Chars kByNibble = {
+      -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, '\n',
+      -128, 'L',  -128, -128, -128, -128, -128, -128, -128, -128, -128,
+      -128, -128, -128, -128, '\n', -128, 'L',  -128, -128, -128};
+  constexpr Chars kWithoutBit4 = {
+      -17, -17, -17, -17, -17, -17, -17, -17, -17, -17, -17,
+      -17, -17, -17, -17, -17, -17, -17, -17, -17, -17, -17,
+      -17, -17, -17, -17, -17, -17, -17, -17, -17, -17};
+  bool sawL = false;
+  for (;;) {
+    Chars lowHits, highHits;
+    for (;;) {
+      Chars low, high;
+      std::memcpy(&low, p, 32);
+      std::memcpy(&high, p + 32, 32);
+      low &= kWithoutBit4;
+      high &= kWithoutBit4;
+      lowHits = __builtin_ia32_pshufb256(kByNibble, low) == low;
+      highHits = __builtin_ia32_pshufb256(kByNibble, high) == high;
+      if (end - p <= 64 ||
+          __builtin_ia32_pmovmskb256(lowHits | highHits) != 0) {
+        break;
+      }
+      p += 64;
     }
-    ls |= (low == 'L') | (high == 'L');
+    // The bytes past `end` do not count.
+    const auto left = static_cast<std::size_t>(end - p);
+    std::uint64_t hits = bitsOf(lowHits, highHits);
+    if (left < 64) hits &= (std::uint64_t{1} << left) - 1;
+    for (; hits != 0; hits &= hits - 1) {
+      const char* at = p + __builtin_ctzll(hits);
+      if ((*at & ~0x10) == '\n') return {at, sawL};
+      sawL = sawL || *at == 'L';
+    }
+    if (left <= 64) return {nullptr, sawL};
+    p += 64;
   }
-  // The last 64 bytes searched, of which those past `end` do not count.
-  const auto left = static_cast<std::size_t>(end - p);
-  const std::uint64_t inside =
-      left < 64 ? (std::uint64_t{1} << left) - 1 : ~std::uint64_t{0};
-  const std::uint64_t stops = bitsOf(lowStops, highStops) & inside;
-  // The bytes before the first stop, or all when there is none.
-  const std::uint64_t before = ((stops & (0 - stops)) - 1) & inside;
-  const bool sawL = (bitsOf(low == 'L', high == 'L') & before) != 0 ||
-                    bitsOf(ls, ls) != 0;
-  return {stops != 0 ? p + __builtin_ctzll(stops) : nullptr, sawL};
 }
 #endif
 
