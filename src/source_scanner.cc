@@ -57,43 +57,45 @@ typedef char Chars __attribute__((vector_size(32)));
              << 32;
 }
 
-// The same as findLineEnd in one pass, 64 bytes at a time. Reads up to 63
-// bytes past `end` (the buffer's padding). With bit 4 cleared, LF and 0x1A
-// read as LF and a backslash as "L": one lookup of the low nibble in a table
-// (VPSHUFB), as in delimiter_mask.h, finds all four; the search goes on
-// past an "L" or a backslash.
+// With bit 4 cleared, LF and 0x1A read as LF and a backslash as "L". Entry
+// n of this table is the one of those whose low nibble is n, or 0x80 (no
+// byte with bit 4 cleared and its top bit set is looked up as itself).
+constexpr Chars kStopsByNibble = {
+    -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, '\n',
+    -128, 'L',  -128, -128, -128, -128, -128, -128, -128, -128, -128,
+    -128, -128, -128, -128, '\n', -128, 'L',  -128, -128, -128};
+constexpr Chars kWithoutBit4 = {
+    -17, -17, -17, -17, -17, -17, -17, -17, -17, -17, -17,
+    -17, -17, -17, -17, -17, -17, -17, -17, -17, -17, -17,
+    -17, -17, -17, -17, -17, -17, -17, -17, -17, -17};
+
+// Returns whether each of the 32 bytes at `p` is LF, 0x1A, "L" or a
+// backslash: one lookup of its low nibble in a table (VPSHUFB), as in
+// delimiter_mask.h.
+[[gnu::target("avx2"), gnu::always_inline]] inline Chars stopsAt(
+    const char* p) {
+  Chars bytes;
+  std::memcpy(&bytes, p, 32);
+  bytes &= kWithoutBit4;
+  return __builtin_ia32_pshufb256(kStopsByNibble, bytes) == bytes;
+}
+
+// The same as findLineEnd in one pass, 128 bytes at a time and then 64.
+// Reads up to 63 bytes past `end` (the buffer's padding). The search goes
+// on past an "L" or a backslash.
 [[gnu::target("avx2,bmi,bmi2")]] LineEnd findLineEndAvx2(const char* p,
                                                          const char* end) {
-  // Entry n is the byte with low nibble n that is looked for, or 0x80 (no
-  // byte with bit 4 cleared and its top bit set is looked up as itself).
-  constexpr Chars kByNibble = {
-      -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, '\n',
-      -128, 'L',  -128, -128, -128, -128, -128, -128, -128, -128, -128,
-      -128, -128, -128, -128, '\n', -128, 'L',  -128, -128, -128};
-  constexpr Chars kWithoutBit4 = {
-      -17, -17, -17, -17, -17, -17, -17, -17, -17, -17, -17,
-      -17, -17, -17, -17, -17, -17, -17, -17, -17, -17, -17,
-      -17, -17, -17, -17, -17, -17, -17, -17, -17, -17};
   bool sawL = false;
   for (;;) {
-    Chars lowHits, highHits;
-    for (;;) {
-      Chars low, high;
-      std::memcpy(&low, p, 32);
-      std::memcpy(&high, p + 32, 32);
-      low &= kWithoutBit4;
-      high &= kWithoutBit4;
-      lowHits = __builtin_ia32_pshufb256(kByNibble, low) == low;
-      highHits = __builtin_ia32_pshufb256(kByNibble, high) == high;
-      if (end - p <= 64 ||
-          __builtin_ia32_pmovmskb256(lowHits | highHits) != 0) {
-        break;
-      }
-      p += 64;
+    while (end - p > 128 &&
+           __builtin_ia32_pmovmskb256(stopsAt(p) | stopsAt(p + 32) |
+                                      stopsAt(p + 64) | stopsAt(p + 96)) ==
+               0) {
+      p += 128;
     }
     // The bytes past `end` do not count.
     const auto left = static_cast<std::size_t>(end - p);
-    std::uint64_t hits = bitsOf(lowHits, highHits);
+    std::uint64_t hits = bitsOf(stopsAt(p), stopsAt(p + 32));
     if (left < 64) hits &= (std::uint64_t{1} << left) - 1;
     for (; hits != 0; hits &= hits - 1) {
       const char* at = p + __builtin_ctzll(hits);
