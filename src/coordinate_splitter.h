@@ -28,10 +28,18 @@ namespace coordinate_splitter {
 inline constexpr std::size_t kSkippedBytes = 5;
 
 /// Returns the place of the lowest set bit of `bits`, which is not 0 (so
-/// that the count needs no test for 0). The count is taken as unsigned: it
-/// then widens without a sign extension.
+/// that the count needs no test for 0).
 inline std::size_t lowestBit(std::uint64_t bits) {
-#if defined(__GNUC__)
+#if defined(__GNUC__) && defined(__x86_64__)
+  // TZCNT, which processors without BMI run as BSF (the same count for bits
+  // that are not 0), with its count in a 64-bit register. The compiler's
+  // own count is an int that it widens once more, and it clears the
+  // register first against a false dependency: two instructions more for
+  // each boundary.
+  std::uint64_t place;
+  asm("rep bsfq %1, %0" : "=r"(place) : "rm"(bits));
+  return place;
+#elif defined(__GNUC__)
   return static_cast<unsigned>(__builtin_ctzll(bits));
 #else
   return static_cast<std::size_t>(std::countr_zero(bits));
