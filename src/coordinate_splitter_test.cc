@@ -104,6 +104,7 @@ std::vector<std::pair<const char*, Splitter>> splitters() {
 
 TEST(CoordinateSplitterTest, SplitsDataLinesIntoCoordinatePairs) {
   const std::string longNumber = "35." + std::string(5000, '1');
+  const std::string ones(63, '1'), twos(63, '2');
   const std::pair<std::string, Split> cases[] = {
       {"Data=(35.5,139.7),(35.6,139.8)",
        {{{"35.5", "139.7"}, {"35.6", "139.8"}}, true}},
@@ -122,6 +123,14 @@ TEST(CoordinateSplitterTest, SplitsDataLinesIntoCoordinatePairs) {
       {"Data=a\0b,c"s, {{{"a\0b"s, "c"}}, true}},
       {"Data=1,2\r3,4", {{{"1", "2\r3"}}, false}},
       {"Data=1\n2", {{{"1", "2"}}, true}},
+      // Texts of one and two whole 64-byte blocks that end in a token, a
+      // pair across blocks, and a lone latitude longer than a block.
+      {"Data=(" + ones.substr(32) + "," + twos.substr(32),
+       {{{ones.substr(32), twos.substr(32)}}, true}},
+      {"Data=(" + ones + "," + twos, {{{ones, twos}}, true}},
+      {"Data=(" + ones + ones + "," + twos + twos + ")",
+       {{{ones + ones, twos + twos}}, true}},
+      {"Data=(1,2),(" + ones + ones, {{{"1", "2"}}, false}},
   };
   for (const auto& [name, split] : splitters()) {
     for (const auto& [line, expected] : cases) {
