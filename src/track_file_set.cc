@@ -20,7 +20,13 @@ TrackFileSet::TrackFileSet(FileSystem& files, std::string stemPath,
       sourceName_(std::move(sourceName)),
       buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
       cursor_(buffer_.get()),
-      limit_(buffer_.get() + kBufferSize) {}
+      limit_(buffer_.get() + kBufferSize)
+#ifdef TARVENIK2TRK_AVX2_MASK
+      ,
+      avx2_(delimiter_mask::hasAvx2())
+#endif
+{
+}
 
 TrackFileSet::~TrackFileSet() {
   // Left early (a failure elsewhere, or no memory): the tracks converted so
@@ -184,7 +190,7 @@ struct TrackFileSet::PointWriter {
 
 bool TrackFileSet::addPoints(const SourceLine& line) {
 #ifdef TARVENIK2TRK_AVX2_MASK
-  if (delimiter_mask::hasAvx2()) return PointWriter::addAvx2(*this, line.text);
+  if (avx2_) return PointWriter::addAvx2(*this, line.text);
 #endif
   return PointWriter::addWith<delimiter_mask::PortableMask>(*this, line.text);
 }

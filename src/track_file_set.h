@@ -112,6 +112,8 @@ class TrackFileSet {
   std::unique_ptr<char[]> buffer_;
   char* cursor_ = nullptr;
   char* limit_ = nullptr;
+
+  bool avx2_ = false;  // the point lines may be written with AVX2
 };
 
 #endif  // TARVENIK2TRK_TRACK_FILE_SET_H_
