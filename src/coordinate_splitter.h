@@ -124,10 +124,10 @@ template <typename Mask, typename Visit>
       bits = boundaries<Mask>(block, end, carry);
       continue;
     }
-    // Else the pair goes on into the next blocks, its boundaries taken one
-    // by one.
-    const char* latitude = nextBoundary<Mask>(block, end, bits, carry);
-    if (latitude == nullptr) return true;
+    // Else the pair begins here and goes on into the next blocks, its
+    // other boundaries taken one by one.
+    const char* latitude = block + lowestBit(bits);
+    bits = withoutLowestBit(bits);
     const char* latitudeEnd = nextBoundary<Mask>(block, end, bits, carry);
     const char* longitude = nextBoundary<Mask>(block, end, bits, carry);
     if (longitude == nullptr) return false;
