@@ -4,14 +4,12 @@
 // file.
 //
 // The bytes are read as a program that writes the source: the first says
-// how large the pieces are in which the source is read, the next how many
-// header lines it begins with and whether its last line ends with an LF;
-// then each step takes
-// one byte for what to write next (header lines, Data lines of short, long
-// and very long tokens with runs of delimiters, Label lines, stray CR,
-// 0x1A, "Label" and "Data" inside lines, bytes copied as they are) and more
-// bytes for its sizes. The last step decides whether the last line ends
-// with an LF.
+// in what pieces the source is read, the next how many header lines it
+// begins with and whether its last line ends with an LF. Then each step
+// takes one byte for what to write next (Data lines of short, long and very
+// long tokens with runs of delimiters, Label lines, a stray CR, 0x1A,
+// "Label" or "Data" inside a line, a line end, bytes copied as they are)
+// and more bytes for its sizes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -75,27 +73,29 @@ std::string makeSource(Bytes& bytes) {
   std::string source;
   for (unsigned i = start % 32; i > 0; --i) source += "h\r\n";
   while (!bytes.done()) {
+    // The step's last decimal digit says what to write, the rest how.
     const unsigned step = bytes.next();
+    const unsigned how = step / 10;
     switch (step % 10) {
       case 0:
       case 1:
       case 2: {  // a Data line, mostly as tarvenik writes it
-        source += step & 16 ? "Data=" : "Data";
+        source += how == 0 ? "Data" : "Data=";
         for (unsigned pairs = bytes.next() % 12; pairs > 0; --pairs) {
           if (bytes.next() & 1) appendDelimiters(source, bytes);
           appendToken(source, tokenSize(bytes), step);
           appendDelimiters(source, bytes);
           appendToken(source, tokenSize(bytes), step + 3);
         }
-        if (step & 32) appendDelimiters(source, bytes);
-        source += step & 64 ? "\r\n" : "\n";
+        if (how & 2) appendDelimiters(source, bytes);
+        source += how & 4 ? "\r\n" : "\n";
         break;
       }
       case 3: {  // a Label line
         static constexpr std::string_view kLabels[] = {
             "Label=", "Label=A", "==Label=x", "Label", "LabelData=1,2",
             "Data Label=y", "  Label=", "Label=a=b"};
-        source += kLabels[(step >> 4) % 8];
+        source += kLabels[how % 8];
         source += bytes.take(bytes.next() % 8);
         source += "\r\n";
         break;
@@ -104,11 +104,11 @@ std::string makeSource(Bytes& bytes) {
         static constexpr std::string_view kInside[] = {"\r", "Label", "Data",
                                                        "\x1A"};
         // 0x1A ends the text: it is the rarest.
-        source += kInside[step < 240 ? (step >> 4) % 3 : 3];
+        source += kInside[how < 24 ? how % 3 : 3];
         break;
       }
       case 5:  // a line end alone
-        source += step & 16 ? "\r\n" : "\n";
+        source += how & 1 ? "\r\n" : "\n";
         break;
       default:  // bytes as they are
         source += bytes.take(1 + bytes.next() % 64);
