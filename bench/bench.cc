@@ -3,10 +3,15 @@
 // prints the medians, the ratios and the tool's peak resident memory.
 //
 //   tarvenik2trk_bench [--mb N] [--seed N] [--runs N] [--dir DIR] [--lf]
+//                      [--callgrind]
 //
 // The source is generated in a fresh directory under DIR (default /dev/shm,
 // so that the disk's writeback does not blur the comparison) and the
-// programs write their files there too.
+// programs write their files there too. With --callgrind it also counts the
+// tool's instructions per source byte under valgrind --tool=callgrind:
+// unlike the times, the count is the same from run to run. The tool takes
+// its AVX2 path where the processor has it; a build with
+// TARVENIK2TRK_PORTABLE measures the other.
 #include <sys/resource.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -116,6 +121,7 @@ std::string machine() {
 int main(int argc, char** argv) {
   SourceShape shape;
   int runs = 5;
+  bool callgrind = false;
   fs::path base = "/dev/shm";
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -136,9 +142,11 @@ int main(int argc, char** argv) {
       base = value();
     else if (arg == "--lf")
       shape.crlf = false;
+    else if (arg == "--callgrind")
+      callgrind = true;
     else {
       std::cerr << "usage: tarvenik2trk_bench [--mb N] [--seed N] [--runs N] "
-                   "[--dir DIR] [--lf]\n";
+                   "[--dir DIR] [--lf] [--callgrind]\n";
       return 2;
     }
   }
@@ -194,6 +202,23 @@ int main(int argc, char** argv) {
     baselineTimes.push_back(runProcess(baseline, dir, input).seconds);
     removeOutputs(dir);
   }
+  // The tool's instructions, counted once by callgrind.
+  double instructions = -1;
+  if (callgrind) {
+    const std::vector<std::string> counted = {
+        "/usr/bin/env", "valgrind", "--tool=callgrind",
+        "--callgrind-out-file=/dev/null", "--log-file=callgrind.log",
+        TARVENIK2TRK_PROGRAM};
+    if (runProcess(counted, dir, input).status == 0) {
+      std::ifstream log(dir / "callgrind.log");
+      for (std::string line; std::getline(log, line);) {
+        const std::size_t at = line.find("Collected : ");
+        if (at != std::string::npos) {
+          instructions = std::stod(line.substr(at + 12));
+        }
+      }
+    }
+  }
   fs::remove_all(dir);
 
   const double mb = static_cast<double>(sourceBytes) / 1e6;
@@ -214,6 +239,12 @@ int main(int argc, char** argv) {
   std::printf("tool / floor:    %.2fx time\n", t / f);
   std::printf("baseline / tool: %.2fx time\n", b / t);
   std::printf("tool peak resident memory: %.1f MiB\n", toolPeak / 1024.0);
+  if (callgrind && instructions < 0) {
+    std::printf("tool instructions: not counted (is valgrind installed?)\n");
+  } else if (callgrind) {
+    std::printf("tool instructions: %.2f per source byte (callgrind)\n",
+                instructions / static_cast<double>(sourceBytes));
+  }
   std::printf("baseline output %s the tool's\n",
               agree ? "is byte-identical to" : "DIFFERS from");
   return agree ? 0 : 1;

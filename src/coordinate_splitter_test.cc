@@ -32,6 +32,11 @@ template <typename Visit>
                                                 Visit& visit) {
   return coordinate_splitter::splitWith<delimiter_mask::Avx2Mask>(line, visit);
 }
+
+// The AVX2 mask, compiled for AVX2 as the program's is.
+[[gnu::target("avx2,bmi,bmi2")]] std::uint64_t avx2Mask(const char* p) {
+  return delimiter_mask::Avx2Mask::of(p);
+}
 #endif
 
 // Runs `splitter(line, visit)` on a copy of `line` followed by 64 bytes of
@@ -99,6 +104,7 @@ std::vector<std::pair<const char*, Splitter>> splitters() {
 
 TEST(CoordinateSplitterTest, SplitsDataLinesIntoCoordinatePairs) {
   const std::string longNumber = "35." + std::string(5000, '1');
+  const std::string ones(63, '1'), twos(63, '2');
   const std::pair<std::string, Split> cases[] = {
       {"Data=(35.5,139.7),(35.6,139.8)",
        {{{"35.5", "139.7"}, {"35.6", "139.8"}}, true}},
@@ -117,6 +123,14 @@ TEST(CoordinateSplitterTest, SplitsDataLinesIntoCoordinatePairs) {
       {"Data=a\0b,c"s, {{{"a\0b"s, "c"}}, true}},
       {"Data=1,2\r3,4", {{{"1", "2\r3"}}, false}},
       {"Data=1\n2", {{{"1", "2"}}, true}},
+      // Texts of one and two whole 64-byte blocks that end in a token, a
+      // pair across blocks, and a lone latitude longer than a block.
+      {"Data=(" + ones.substr(32) + "," + twos.substr(32),
+       {{{ones.substr(32), twos.substr(32)}}, true}},
+      {"Data=(" + ones + "," + twos, {{{ones, twos}}, true}},
+      {"Data=(" + ones + ones + "," + twos + twos + ")",
+       {{{ones + ones, twos + twos}}, true}},
+      {"Data=(1,2),(" + ones + ones, {{{"1", "2"}}, false}},
   };
   for (const auto& [name, split] : splitters()) {
     for (const auto& [line, expected] : cases) {
@@ -174,18 +188,18 @@ TEST(CoordinateSplitterTest, DelimiterMasksAgreeOnEveryByte) {
   }
   for (std::size_t at = 0; at + 64 <= bytes.size(); ++at) {
     const char* p = bytes.data() + at;
-    std::uint32_t expected = 0;
-    for (int i = 0; i < 32; ++i) {
+    std::uint64_t expected = 0;
+    for (int i = 0; i < 64; ++i) {
       const char c = p[i];
       if (c == '=' || c == '(' || c == ')' || c == ',' || c == '\n') {
-        expected |= std::uint32_t{1} << i;
+        expected |= std::uint64_t{1} << i;
       }
     }
     ASSERT_EQ(delimiterMaskBytewise(p), expected) << "at " << at;
     ASSERT_EQ(PortableMask::of(p), expected) << "at " << at;
 #ifdef TARVENIK2TRK_AVX2_MASK
     if (hasAvx2()) {
-      ASSERT_EQ(Avx2Mask::of(p), expected) << "at " << at;
+      ASSERT_EQ(avx2Mask(p), expected) << "at " << at;
     }
 #endif
   }

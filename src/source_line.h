@@ -15,6 +15,9 @@ struct SourceLine {
   static constexpr std::size_t kPadding = 64;
 
   std::string_view text;  // the line without its line end (LF or CR LF)
+  // False when no "L" occurs in `text`, so that it holds no "Label" (the
+  // scanner notes this as it finds the line end).
+  bool mayHoldLabel = true;
 };
 
 #endif  // TARVENIK2TRK_SOURCE_LINE_H_

@@ -42,15 +42,22 @@ class SourceScanner {
   /// Returns true while the last line delivered is one of the header's.
   bool isHeaderLine() const { return lineCount_ <= kHeaderLines; }
 
-  /// Does nothing unless `line` holds "Label". Otherwise counts the label and
+  /// Does nothing unless `line` holds "Label" (never when
+  /// line->mayHoldLabel is false). Otherwise counts the label and
   /// takes the text after the first "=" that follows the line's leading "="
   /// bytes as the current label, and cuts `line` before that "=". A line of
   /// fewer than 7 bytes before its line end, a line with no "=" to cut at
   /// (kept whole) and an empty value leave the source unlabelled.
-  void applyLabel(SourceLine* line);
+  void applyLabel(SourceLine* line) {
+    if (line->mayHoldLabel) applyLabelLine(line);
+  }
 
   /// Returns true when `line`, as applyLabel() left it, holds "Data".
-  bool isDataLine(const SourceLine& line) const;
+  bool isDataLine(const SourceLine& line) const {
+    // Data lines begin with it.
+    return line.text.starts_with("Data") ||
+           line.text.find("Data") != std::string_view::npos;
+  }
 
   /// Returns the current label, or `layerName` while unlabelled (also
   /// before the first Label line).
@@ -69,6 +76,9 @@ class SourceScanner {
   /// when that line fills it, and reads more. Returns false on a read error.
   bool refill();
 
+  /// applyLabel() for a line that may hold "Label".
+  void applyLabelLine(SourceLine* line);
+
   FileSystem& files_;
   std::string name_;
   std::unique_ptr<ReadableFile> file_;
@@ -80,6 +90,8 @@ class SourceScanner {
   std::size_t scanFrom_ = 0;  // where the search for its LF goes on
   std::size_t end_ = 0;       // end of the bytes read
   bool atEnd_ = false;        // nothing more will be read
+  bool sawL_ = false;         // an "L" lies between begin_ and scanFrom_
+  bool avx2_ = false;         // the line search may use AVX2
 
   long long lineCount_ = 0;
   long long labelCount_ = 0;

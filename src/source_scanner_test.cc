@@ -210,6 +210,35 @@ TEST(SourceScannerTest, AppliesLabelLines) {
   }
 }
 
+// The line search takes many bytes at a time: a "Label", an LF and a 0x1A
+// are found at every place of a line, in every piece of the buffer.
+TEST(SourceScannerTest, FindsLabelsAndLineEndsAtEveryPlace) {
+  for (std::size_t at = 0; at < 200; ++at) {
+    const std::string before(at, '1');
+    for (std::size_t piece : {7, 1 << 20}) {
+      MemoryFileSystem files;
+      files.files["src.txt"] = before + "Label=x" + std::string(150, '2') +
+                               "\n" + before + "\nData" + before + "L\n" +
+                               before + "z\x1A" + "Label=y\n";
+      files.readPieceSize = piece;
+      SourceScanner scanner(files);
+      ASSERT_TRUE(scanner.open("src.txt").ok());
+      std::vector<std::string> lines;
+      SourceLine line;
+      while (scanner.nextLine(&line)) {
+        scanner.applyLabel(&line);
+        lines.emplace_back(line.text);
+      }
+      const std::vector<std::string> expected = {
+          before + "Label", before, "Data" + before + "L", before + "z"};
+      ASSERT_EQ(lines, expected) << at << ", read " << piece;
+      EXPECT_EQ(scanner.labelCount(), 1) << at;
+      EXPECT_EQ(scanner.trackName("Layer"), "x" + std::string(150, '2'))
+          << at;
+    }
+  }
+}
+
 TEST(SourceScannerTest, LabelStateLastsUntilTheNextLabelLine) {
   MemoryFileSystem files;
   files.files["src.txt"] =

@@ -20,7 +20,13 @@ TrackFileSet::TrackFileSet(FileSystem& files, std::string stemPath,
       sources_(sources),
       buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
       cursor_(buffer_.get()),
-      limit_(buffer_.get() + kBufferSize) {}
+      limit_(buffer_.get() + kBufferSize)
+#ifdef TARVENIK2TRK_AVX2_MASK
+      ,
+      avx2_(delimiter_mask::hasAvx2())
+#endif
+{
+}
 
 TrackFileSet::~TrackFileSet() {
   // Left early (a failure elsewhere, or no memory): the tracks converted so
@@ -45,10 +51,9 @@ std::string TrackFileSet::blockFileName(std::string_view stemPath,
   return name;
 }
 
-const Status& TrackFileSet::prepareBlock() {
-  if (trackCount_ % kTracksPerFile != 0) return status_;
+const Status& TrackFileSet::startBlock() {
   const long long block = trackCount_ / kTracksPerFile;
-  if (block == createdBlock_ || !status_.ok()) return status_;
+  if (!status_.ok()) return status_;
   if (file_ != nullptr && !closeCurrent().ok()) return status_;
   std::string name = blockFileName(stemPath_, block);
   FileIdentity existing;
@@ -63,6 +68,7 @@ const Status& TrackFileSet::prepareBlock() {
   }
   fileName_ = std::move(name);
   createdBlock_ = block;
+  nextBlockStart_ = (block + 1) * kTracksPerFile;
   return status_;
 }
 
@@ -86,23 +92,32 @@ void TrackFileSet::beginTrack(std::string_view name, long long number) {
 
 namespace {
 
-// The longest point line that writeShortPoint writes: texts of up to 16
-// bytes each.
-constexpr std::ptrdiff_t kLongestShortPoint = 4 + 16 + 4 + 16 + 2;
+// The point lines of a Data line are written with their joints stored
+// whole: "T  N" before the first pair, then for each pair its latitude,
+// "   E", its longitude, and the joint "\r\n" with the next line's "T  N" in
+// one 8-byte store. The "T  N" after the last pair is taken back.
+constexpr char kJoint[8] = {'\r', '\n', 'T', ' ', ' ', 'N', ' ', ' '};
+constexpr std::size_t kJointSize = 6;
+constexpr std::size_t kPointStart = 4;  // "T  N"
 
-// Writes the point line for texts of at most 16 bytes each at `p`, which
-// has room for kLongestShortPoint bytes; returns its end. Each text is moved
-// as 16 bytes: what lies beyond it is written over by what follows.
+// The most bytes past its start that writeShortPoint writes into: texts of
+// up to 16 bytes, each moved as 16 bytes, "   E" between them, and the
+// joint stored as 8 bytes.
+constexpr std::ptrdiff_t kShortPointReach = 16 + 4 + 16 + 8;
+
+// Writes the rest of a point line whose "T  N" is written, for texts of at
+// most 16 bytes each, at `p`, which has room for kShortPointReach bytes, and
+// the next line's "T  N"; returns its end. Each text is moved as 16 bytes:
+// what lies beyond it is written over by what follows.
 [[gnu::always_inline]] inline char* writeShortPoint(
     char* p, std::string_view latitude, std::string_view longitude) {
-  std::memcpy(p, "T  N", 4);
-  std::memcpy(p + 4, latitude.data(), 16);
-  p += 4 + latitude.size();
+  std::memcpy(p, latitude.data(), 16);
+  p += latitude.size();
   std::memcpy(p, "   E", 4);
   std::memcpy(p + 4, longitude.data(), 16);
   p += 4 + longitude.size();
-  std::memcpy(p, "\r\n", 2);
-  return p + 2;
+  std::memcpy(p, kJoint, 8);
+  return p + kJointSize;
 }
 
 }  // namespace
@@ -118,21 +133,27 @@ struct TrackFileSet::PointWriter {
     // pointer could otherwise be one of the members.
     char* cursor;
     auto addLong = [&](std::string_view latitude, std::string_view longitude) {
-      set.cursor_ = cursor;
+      set.cursor_ = cursor - kPointStart;
       set.addLongPoint(latitude, longitude);
       cursor = set.cursor_;
     };
+    // A pair of texts of n bytes in all takes at least n + 1 bytes of the
+    // line and gives a point line of n + 10 bytes, never more than four
+    // times as many (n is at least 2). For a line that is not too long room
+    // for four times the line is made first, and its pairs are written
+    // without a check.
+    const bool roomForAll = line.size() <= kBufferSize / 8;
+    const std::size_t needed =
+        roomForAll ? 4 * line.size() + kPointStart + kShortPointReach
+                   : kPointStart + kShortPointReach;
+    if (static_cast<std::size_t>(set.limit_ - set.cursor_) < needed) {
+      set.makeRoom(needed);
+    }
+    cursor = set.cursor_;
+    std::memcpy(cursor, kJoint + 2, kPointStart);
+    cursor += kPointStart;
     bool complete;
-    if (line.size() <= kBufferSize / 8) {
-      // A pair of texts of n bytes in all takes at least n + 1 bytes of the
-      // line and gives a point line of n + 10 bytes, never more than four
-      // times as many (n is at least 2). Room for four times the line is
-      // made first, and its pairs are written without a check.
-      if (static_cast<std::size_t>(set.limit_ - set.cursor_) <
-          4 * line.size() + kLongestShortPoint) {
-        set.makeRoom(4 * line.size() + kLongestShortPoint);
-      }
-      cursor = set.cursor_;
+    if (roomForAll) {
       auto addPoint = [&](std::string_view latitude,
                           std::string_view longitude) {
         // The "or" of the sizes is at least the larger one.
@@ -144,11 +165,10 @@ struct TrackFileSet::PointWriter {
       };
       complete = coordinate_splitter::splitWith<Mask>(line, addPoint);
     } else {
-      cursor = set.cursor_;
       auto addPoint = [&](std::string_view latitude,
                           std::string_view longitude) {
         if ((latitude.size() | longitude.size()) <= 16 &&
-            set.limit_ - cursor >= kLongestShortPoint) [[likely]] {
+            set.limit_ - cursor >= kShortPointReach) [[likely]] {
           cursor = writeShortPoint(cursor, latitude, longitude);
         } else {
           addLong(latitude, longitude);
@@ -156,7 +176,7 @@ struct TrackFileSet::PointWriter {
       };
       complete = coordinate_splitter::splitWith<Mask>(line, addPoint);
     }
-    set.cursor_ = cursor;
+    set.cursor_ = cursor - kPointStart;
     return complete;
   }
 
@@ -171,14 +191,15 @@ struct TrackFileSet::PointWriter {
 
 bool TrackFileSet::addPoints(const SourceLine& line) {
 #ifdef TARVENIK2TRK_AVX2_MASK
-  if (delimiter_mask::hasAvx2()) return PointWriter::addAvx2(*this, line.text);
+  if (avx2_) return PointWriter::addAvx2(*this, line.text);
 #endif
   return PointWriter::addWith<delimiter_mask::PortableMask>(*this, line.text);
 }
 
 void TrackFileSet::addLongPoint(std::string_view latitude,
                                 std::string_view longitude) {
-  char* p = room(latitude.size() + longitude.size() + 10);
+  char* p = room(kPointStart + latitude.size() + 4 + longitude.size() +
+                 kJointSize);
   std::memcpy(p, "T  N", 4);
   p += 4;
   std::memcpy(p, latitude.data(), latitude.size());
@@ -187,7 +208,7 @@ void TrackFileSet::addLongPoint(std::string_view latitude,
   p += 4;
   std::memcpy(p, longitude.data(), longitude.size());
   p += longitude.size();
-  std::memcpy(p, "\r\n", 2);
+  std::memcpy(p, kJoint, kJointSize);
 }
 
 void TrackFileSet::makeRoom(std::size_t size) {

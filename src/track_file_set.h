@@ -38,7 +38,9 @@ class TrackFileSet {
   /// closes the current block file and creates that one, empty. Returns the
   /// first failure so far: kCannotWrite when the close failed, kCannotCreate
   /// when the creation did, kIsSource when the new file would be a source.
-  [[nodiscard]] const Status& prepareBlock();
+  [[nodiscard]] const Status& prepareBlock() {
+    return trackCount_ != nextBlockStart_ ? status_ : startBlock();
+  }
 
   /// Counts one more track and writes its heading: an empty line,
   /// "H  name(number)", an empty line and the column line.
@@ -75,12 +77,17 @@ class TrackFileSet {
   }
   void makeRoom(std::size_t size);
 
+  /// prepareBlock() when the track count is that of the next block: creates
+  /// its block file unless an earlier failure stopped the output.
+  [[nodiscard]] const Status& startBlock();
+
   /// Writes the point lines of a Data line, with the delimiter masks that
   /// suit the processor (defined in track_file_set.cc).
   struct PointWriter;
 
   /// Writes one point line for texts too long for the short way, or when
-  /// the buffer is nearly full.
+  /// the buffer is nearly full, and the next one's "T  N" (see
+  /// PointWriter).
   void addLongPoint(std::string_view latitude, std::string_view longitude);
 
   /// Hands the buffered bytes to the current block file (unless an earlier
@@ -99,6 +106,7 @@ class TrackFileSet {
   std::unique_ptr<WritableFile> file_;
   std::string fileName_;         // name of the current block file
   long long createdBlock_ = -1;  // number of the last block file created
+  long long nextBlockStart_ = 0;  // the track count that starts a block
   long long trackCount_ = 0;
   Status status_;
 
@@ -107,6 +115,8 @@ class TrackFileSet {
   std::unique_ptr<char[]> buffer_;
   char* cursor_ = nullptr;
   char* limit_ = nullptr;
+
+  bool avx2_ = false;  // the point lines may be written with AVX2
 };
 
 #endif  // TARVENIK2TRK_TRACK_FILE_SET_H_
