@@ -91,6 +91,78 @@ struct PlaceCase {
   std::string trackName;
 };
 
+// The program run at a terminal: a pseudo-terminal in raw mode, so that
+// its bytes arrive as they are, started in `folder` with the environment
+// settings `environment` ("NAME=value") and the arguments `arguments`.
+class TerminalRun {
+ public:
+  TerminalRun(const fs::path& folder,
+              const std::vector<std::string>& environment,
+              const std::vector<std::string>& arguments) {
+    termios raw{};
+    cfmakeraw(&raw);  // the bytes as they are, no line ends added
+    child_ = forkpty(&terminal_, nullptr, &raw, nullptr);
+    if (child_ != 0) return;
+    for (const std::string& setting : environment) {
+      putenv(const_cast<char*>(setting.c_str()));
+    }
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    std::vector<char*> argv = {const_cast<char*>(kProgram.c_str())};
+    for (const std::string& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(kProgram.c_str(), argv.data());
+    _exit(127);
+  }
+
+  /// Returns true when the program was started.
+  bool started() const { return child_ > 0; }
+
+  /// Reads what the terminal shows until `expected` is there, the program
+  /// has ended or 20 seconds have passed; returns all it showed so far.
+  const std::string& readUntil(const std::string& expected) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (shown_.find(expected) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      pollfd readable{terminal_, POLLIN, 0};
+      if (poll(&readable, 1, 100) <= 0) continue;
+      char bytes[256];
+      const ssize_t n = read(terminal_, bytes, sizeof bytes);
+      if (n <= 0) break;  // the program has ended and the terminal closed
+      shown_.append(bytes, static_cast<std::size_t>(n));
+    }
+    return shown_;
+  }
+
+  /// Types `text` at the terminal; returns false when it did not all go.
+  bool type(const std::string& text) {
+    return write(terminal_, text.data(), text.size()) ==
+           static_cast<ssize_t>(text.size());
+  }
+
+  /// Reads to the end (the terminal closes when the program has ended:
+  /// closing it first would hang the program up before its exit), waits
+  /// for the program and returns its exit status; -1000 when it did not
+  /// exit.
+  int finish() {
+    readUntil("(the end of what it shows)");
+    int status = 0;
+    waitpid(child_, &status, 0);
+    close(terminal_);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+  }
+
+  /// Returns all that the terminal showed.
+  const std::string& shown() const { return shown_; }
+
+ private:
+  int terminal_ = -1;
+  pid_t child_ = -1;
+  std::string shown_;
+};
+
 class EndToEndTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -1343,47 +1415,12 @@ TEST_F(EndToEndTest, ShowsItsTextsInTheTerminalsCharacters) {
   };
   for (const Case& c : cases) {
     const std::string what = testing::PrintToString(c.environment);
-    int terminal = -1;
-    termios raw{};
-    cfmakeraw(&raw);  // the bytes as they are, no line ends added
-    const pid_t child = forkpty(&terminal, nullptr, &raw, nullptr);
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (const std::string& setting : c.environment) {
-        putenv(const_cast<char*>(setting.c_str()));
-      }
-      if (chdir(work().c_str()) != 0) _exit(126);
-      execl(kProgram.c_str(), kProgram.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    std::string shown;
-    // Reads what the terminal shows until `expected` is there, or for at
-    // most 20 seconds.
-    auto readUntil = [&](const std::string& expected) {
-      const auto deadline =
-          std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (shown.find(expected) == std::string::npos &&
-             std::chrono::steady_clock::now() < deadline) {
-        pollfd readable{terminal, POLLIN, 0};
-        if (poll(&readable, 1, 100) <= 0) continue;
-        char bytes[256];
-        const ssize_t n = read(terminal, bytes, sizeof bytes);
-        if (n <= 0) break;
-        shown.append(bytes, static_cast<std::size_t>(n));
-      }
-    };
-    readUntil("Input file >>");
-    const std::string typed = name + "\n";
-    EXPECT_EQ(write(terminal, typed.data(), typed.size()),
-              static_cast<ssize_t>(typed.size()));
-    // Up to the end: the terminal closes when the program has ended, and
-    // closing it first would hang the program up before its exit.
-    readUntil("(the end)");
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(terminal);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << what;
-    EXPECT_EQ(shown, c.shown) << what;
+    TerminalRun terminal(work(), c.environment, {});
+    ASSERT_TRUE(terminal.started());
+    terminal.readUntil("Input file >>");
+    EXPECT_TRUE(terminal.type(name + "\n"));
+    EXPECT_EQ(terminal.finish(), 1) << what;
+    EXPECT_EQ(terminal.shown(), c.shown) << what;
   }
 }
 
@@ -1474,33 +1511,12 @@ TEST_F(EndToEndTest, ShowsTheControlCharactersOfANameAtATerminal) {
       {"LC_ALL=C", "x<1B>]0;owned<07><1B>[2J\xC2\x9B" "2J<7F>.txt"},
   };
   for (const auto& [setting, shown] : cases) {
-    int terminal = -1;
-    termios raw{};
-    cfmakeraw(&raw);  // the bytes as they are, no line ends added
-    const pid_t child = forkpty(&terminal, nullptr, &raw, nullptr);
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      putenv(const_cast<char*>(setting.c_str()));
-      if (chdir(work().c_str()) != 0) _exit(126);
-      execl(kProgram.c_str(), kProgram.c_str(), "f", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    std::string got;
-    char bytes[256];
-    for (;;) {
-      pollfd readable{terminal, POLLIN, 0};
-      if (poll(&readable, 1, 20000) <= 0) break;
-      const ssize_t n = read(terminal, bytes, sizeof bytes);
-      if (n <= 0) break;  // the program has ended and the terminal closed
-      got.append(bytes, static_cast<std::size_t>(n));
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(terminal);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << setting;
+    TerminalRun terminal(work(), {setting}, {"f"});
+    ASSERT_TRUE(terminal.started());
+    EXPECT_EQ(terminal.finish(), 0) << setting;
     const std::string prefix = "f/" + shown + ": 27";
-    EXPECT_EQ(got.compare(0, prefix.size(), prefix), 0)
-        << setting << ": " << testing::PrintToString(got);
+    EXPECT_EQ(terminal.shown().compare(0, prefix.size(), prefix), 0)
+        << setting << ": " << testing::PrintToString(terminal.shown());
   }
   ASSERT_EQ(runWith({"f"}), 0);
   EXPECT_EQ(output(), "f/" + name + ": 27" + kLoneLatitude);
