@@ -67,7 +67,6 @@ const Status& TrackFileSet::startBlock() {
     return status_;
   }
   fileName_ = std::move(name);
-  createdBlock_ = block;
   nextBlockStart_ = (block + 1) * kTracksPerFile;
   return status_;
 }

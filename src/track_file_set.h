@@ -61,7 +61,7 @@ class TrackFileSet {
   long long trackCount() const { return trackCount_; }
 
   /// Returns the number of block files created so far.
-  long long blockCount() const { return createdBlock_ + 1; }
+  long long blockCount() const { return nextBlockStart_ / kTracksPerFile; }
 
   /// Returns the name of block file `block` for `stemPath`.
   static std::string blockFileName(std::string_view stemPath, long long block);
@@ -105,8 +105,8 @@ class TrackFileSet {
 
   std::unique_ptr<WritableFile> file_;
   std::string fileName_;         // name of the current block file
-  long long createdBlock_ = -1;  // number of the last block file created
-  long long nextBlockStart_ = 0;  // the track count that starts a block
+  long long nextBlockStart_ = 0;  // the track count that starts the next
+                                  // block; 1000 times the blocks created
   long long trackCount_ = 0;
   Status status_;
 
