@@ -1,6 +1,7 @@
 // Outcome of an operation that can fail, carried as a value instead of an
 // exception. A failed status names the file it concerns, so that the one
-// message shown to the user can say which file it was.
+// message shown to the user can say which file it was, and keeps the
+// system's own error code, so that a person can be told why.
 #ifndef TARVENIK2TRK_STATUS_H_
 #define TARVENIK2TRK_STATUS_H_
 
@@ -24,14 +25,18 @@ struct [[nodiscard]] Status {
 
   Code code = kOk;
   std::string file;  // the file the failure concerns; empty when ok
+  int error = 0;     // the system's error code (errno on POSIX, a Windows
+                     // error code on Windows); 0 when the system gave none
 
   [[nodiscard]] bool ok() const { return code == kOk; }
   bool operator==(const Status&) const = default;
   [[nodiscard]] static Status Ok() { return Status(); }
-  [[nodiscard]] static Status Failure(Code code, std::string file) {
+  [[nodiscard]] static Status Failure(Code code, std::string file,
+                                      int error = 0) {
     Status s;
     s.code = code;
     s.file = std::move(file);
+    s.error = error;
     return s;
   }
 };
