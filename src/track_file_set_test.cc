@@ -88,7 +88,7 @@ TEST(TrackFileSetTest, WritesDenseLinesAcrossFullBuffers) {
     points += "T  N" + std::to_string(i % 10) + "   E" + std::to_string(i % 7) +
               "\r\n";
   }
-  ASSERT_LE(line.size(), TrackFileSet::kBufferSize / 8);
+  ASSERT_LE(line.size(), OutputBuffer::kSize / 8);
   MemoryFileSystem files;
   std::string expected;
   {
@@ -102,7 +102,7 @@ TEST(TrackFileSetTest, WritesDenseLinesAcrossFullBuffers) {
     }
     ASSERT_TRUE(tracks.closeCurrent().ok());
   }
-  ASSERT_GT(expected.size(), 3 * TrackFileSet::kBufferSize);
+  ASSERT_GT(expected.size(), 3 * OutputBuffer::kSize);
   EXPECT_TRUE(files.files["s.hMOR0000.trk"] == expected);
 }
 
@@ -323,7 +323,7 @@ TEST(TrackFileSetTest, WritesLongLinesUpToTheEndOfTheBuffer) {
     line += "(" + latitude + "," + longitude + "),";
     points += "T  N" + latitude + "   E" + longitude + "\r\n";
   }
-  ASSERT_GT(line.size(), TrackFileSet::kBufferSize / 8);
+  ASSERT_GT(line.size(), OutputBuffer::kSize / 8);
   for (std::size_t nameSize = 1; nameSize <= 42; ++nameSize) {
     const std::string name(nameSize, 'n');
     std::string expected =
@@ -339,7 +339,7 @@ TEST(TrackFileSetTest, WritesLongLinesUpToTheEndOfTheBuffer) {
       }
       ASSERT_TRUE(tracks.closeCurrent().ok());
     }
-    ASSERT_GT(expected.size(), 2 * TrackFileSet::kBufferSize);
+    ASSERT_GT(expected.size(), 2 * OutputBuffer::kSize);
     EXPECT_TRUE(files.files["s.hMOR0000.trk"] == expected)
         << "name of " << nameSize << " bytes";
   }
@@ -360,7 +360,7 @@ TEST(TrackFileSetTest, WritesADataLineThatComesWhenTheBufferIsNearlyFull) {
     std::size_t copies;  // of the pairs, each as "(latitude,longitude),"
   };
   const Pairs mixed = {{"1", "2"}, {a16, b16}, {"3", b16 + "7"}};
-  const std::size_t longLine = TrackFileSet::kBufferSize / 32;
+  const std::size_t longLine = OutputBuffer::kSize / 32;
   const Case cases[] = {
       {{{"1", "2"}}, 1},      {{{a16, b16}}, 1},       {{{a16 + "4", "5"}}, 1},
       {mixed, 1},             {{{"1", "2"}}, longLine}, {{{a16, b16}}, longLine},
@@ -390,15 +390,15 @@ TEST(TrackFileSetTest, WritesADataLineThatComesWhenTheBufferIsNearlyFull) {
     points.push_back(written);
   }
   // A heading of a name of n bytes and the number 1 takes n + 39 bytes.
-  const std::string names(TrackFileSet::kBufferSize, 'n');
+  const std::string names(OutputBuffer::kSize, 'n');
   for (std::size_t i = 0; i < lines.size(); ++i) {
     // Lines longer than an eighth of the buffer take another way.
-    const bool isShort = lines[i].size() <= TrackFileSet::kBufferSize / 8;
+    const bool isShort = lines[i].size() <= OutputBuffer::kSize / 8;
     ASSERT_TRUE(isShort || lines[i].size() > 6 * longLine) << "line " << i;
     const std::size_t mostLeft = isShort ? 4 * lines[i].size() + 64 : 64;
     for (std::size_t left = 0; left <= mostLeft; ++left) {
       const std::string_view name(names.data(),
-                                  TrackFileSet::kBufferSize - 39 - left);
+                                  OutputBuffer::kSize - 39 - left);
       MemoryFileSystem files;
       {
         TrackFileSet tracks(files, "s", kNoSources);

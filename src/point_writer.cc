@@ -1,0 +1,130 @@
+#include "point_writer.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "coordinate_splitter.h"
+#include "delimiter_mask.h"
+
+namespace {
+
+// The point lines of a Data line are written with their joints stored
+// whole: "T  N" before the first pair, then for each pair its latitude,
+// "   E", its longitude, and the joint "\r\n" with the next line's "T  N" in
+// one 8-byte store. The "T  N" after the last pair is taken back.
+constexpr char kJoint[8] = {'\r', '\n', 'T', ' ', ' ', 'N', ' ', ' '};
+constexpr std::size_t kJointSize = 6;
+constexpr std::size_t kPointStart = 4;  // "T  N"
+
+// The most bytes past its start that writeShortPoint writes into: texts of
+// up to 16 bytes, each moved as 16 bytes, "   E" between them, and the
+// joint stored as 8 bytes.
+constexpr std::ptrdiff_t kShortPointReach = 16 + 4 + 16 + 8;
+
+// Writes the rest of a point line whose "T  N" is written, for texts of at
+// most 16 bytes each, at `p`, which has room for kShortPointReach bytes, and
+// the next line's "T  N"; returns its end. Each text is moved as 16 bytes:
+// what lies beyond it is written over by what follows.
+[[gnu::always_inline]] inline char* writeShortPoint(
+    char* p, std::string_view latitude, std::string_view longitude) {
+  std::memcpy(p, latitude.data(), 16);
+  p += latitude.size();
+  std::memcpy(p, "   E", 4);
+  std::memcpy(p + 4, longitude.data(), 16);
+  p += 4 + longitude.size();
+  std::memcpy(p, kJoint, 8);
+  return p + kJointSize;
+}
+
+// Writes one point line for texts too long for the short way, or when the
+// buffer is nearly full, and the next one's "T  N" at `cursor`, the place
+// after a "T  N" in `out`; returns the place after the new "T  N".
+char* writeLongPoint(OutputBuffer& out, char* cursor,
+                     std::string_view latitude, std::string_view longitude) {
+  out.setCursor(cursor - kPointStart);
+  char* p = out.room(kPointStart + latitude.size() + 4 + longitude.size() +
+                     kJointSize);
+  std::memcpy(p, "T  N", 4);
+  p += 4;
+  std::memcpy(p, latitude.data(), latitude.size());
+  p += latitude.size();
+  std::memcpy(p, "   E", 4);
+  p += 4;
+  std::memcpy(p, longitude.data(), longitude.size());
+  p += longitude.size();
+  std::memcpy(p, kJoint, kJointSize);
+  return out.cursor();
+}
+
+// Writes the point lines of `line` with the delimiter masks of `Mask` at
+// `cursor`, the place after a "T  N" in `out`, and moves it on. With
+// kChecked each short point checks for room first; without, room for all of
+// them was made.
+template <typename Mask, bool kChecked>
+[[gnu::always_inline]] inline bool writePairs(OutputBuffer& out, char*& cursor,
+                                              std::string_view line) {
+  auto addPoint = [&](std::string_view latitude, std::string_view longitude) {
+    // The "or" of the sizes is at least the larger one.
+    if ((latitude.size() | longitude.size()) <= 16 &&
+        (!kChecked || out.limit() - cursor >= kShortPointReach)) [[likely]] {
+      cursor = writeShortPoint(cursor, latitude, longitude);
+    } else {
+      cursor = writeLongPoint(out, cursor, latitude, longitude);
+    }
+  };
+  return coordinate_splitter::splitWith<Mask>(line, addPoint);
+}
+
+// PointWriter::write with the delimiter masks of `Mask`.
+template <typename Mask>
+[[gnu::always_inline]] inline bool writeWith(OutputBuffer& out,
+                                             std::string_view line) {
+  // A pair of texts of n bytes in all takes at least n + 1 bytes of the
+  // line and gives a point line of n + 10 bytes, never more than four times
+  // as many (n is at least 2). For a line that is not too long room for
+  // four times the line is made first, and its pairs are written without a
+  // check.
+  const bool roomForAll = line.size() <= OutputBuffer::kSize / 8;
+  const std::size_t needed = roomForAll
+                                 ? 4 * line.size() + kPointStart +
+                                       kShortPointReach
+                                 : kPointStart + kShortPointReach;
+  if (static_cast<std::size_t>(out.limit() - out.cursor()) < needed) {
+    out.makeRoom(needed);
+  }
+  // The place in the buffer is kept in a local variable, so that the
+  // compiler keeps it in a register: every byte written through a char
+  // pointer could otherwise be the buffer's own.
+  char* cursor = out.cursor();
+  std::memcpy(cursor, kJoint + 2, kPointStart);
+  cursor += kPointStart;
+  const bool complete = roomForAll
+                            ? writePairs<Mask, false>(out, cursor, line)
+                            : writePairs<Mask, true>(out, cursor, line);
+  out.setCursor(cursor - kPointStart);
+  return complete;
+}
+
+#ifdef TARVENIK2TRK_AVX2_MASK
+// writeWith<Avx2Mask>, compiled for AVX2 as a whole.
+[[gnu::target("avx2,bmi,bmi2")]] bool writeAvx2(OutputBuffer& out,
+                                                std::string_view line) {
+  return writeWith<delimiter_mask::Avx2Mask>(out, line);
+}
+#endif
+
+}  // namespace
+
+PointWriter::PointWriter()
+#ifdef TARVENIK2TRK_AVX2_MASK
+    : avx2_(delimiter_mask::hasAvx2())
+#endif
+{
+}
+
+bool PointWriter::write(OutputBuffer& out, std::string_view line) const {
+#ifdef TARVENIK2TRK_AVX2_MASK
+  if (avx2_) return writeAvx2(out, line);
+#endif
+  return writeWith<delimiter_mask::PortableMask>(out, line);
+}
