@@ -1,0 +1,97 @@
+// End-to-end: sources that cannot be opened or read, track files that cannot
+// be written, too little memory: the message, and the exit status.
+#include "end_to_end.h"
+
+namespace end_to_end {
+namespace {
+
+TEST_F(EndToEndTest, ReportsSourcesThatCannotBeOpened) {
+  fs::create_directories(work() / "adir");
+  const std::string source = header() + "Label=a\nData=1,2\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"missing.txt\n", "missing.txt"},
+      {"adir\n", "adir"},
+      {"a b.txt\n", "a"},
+      {"", ""},
+      {" \n \n", ""},
+      {"DK.txt\0.x\n"s, "DK.txt\0.x"s},  // names no file: it holds a NUL
+      // On Windows devices, no files.
+      {"nul\n", "nul"},
+      {"\\\\.\\nul\n", "\\\\.\\nul"},
+  };
+  for (const auto& c : cases) {
+    put("DK.txt", source);
+    EXPECT_EQ(run(c.first), 1) << c.first;
+    EXPECT_EQ(output(), kBannerAndPrompt + message(kCannotOpen, c.second)) << c.first;
+    EXPECT_EQ(files(), (std::map<std::string, std::string>{{"DK.txt", source}}))
+        << c.first;
+  }
+}
+
+TEST_F(EndToEndTest, ReportsASourceThatCannotBeRead) {
+  // /proc/self/mem opens as a regular file, and its first read fails (EIO).
+  if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
+  fs::create_symlink("/proc/self/mem", work() / "DK.txt");
+  EXPECT_EQ(run("DK.txt\n"), 1);
+  EXPECT_EQ(output(), kBannerAndPrompt + message(kCannotRead, "DK.txt"));
+}
+
+TEST_F(EndToEndTest, ReportsOutputFailures) {
+  const std::string source = header() + "Label=a\nData=1,2\n";
+  put("DK1.txt", source);
+  fs::create_directories(work() / "DK1.hMOR0000.trk");
+  EXPECT_EQ(run("DK1.txt"), 255);
+  EXPECT_EQ(output(), kBannerAndPrompt + message(kCannotCreate, "DK1.hMOR0000.trk"));
+  EXPECT_EQ(files()["DK1.txt"], source);
+  if (!fs::exists("/dev/full")) return;
+  fs::remove(work() / "DK1.hMOR0000.trk");
+  fs::create_symlink("/dev/full", work() / "DK1.hMOR0000.trk");
+  EXPECT_EQ(run("DK1.txt"), 255);
+  EXPECT_EQ(output(), kBannerAndPrompt + message(kCannotWrite, "DK1.hMOR0000.trk"));
+  EXPECT_EQ(files()["DK1.txt"], source);
+}
+
+// A typed name longer than the memory left ends the run with the message
+// for it (メモリが足りません) and the name as far as it was read. With too
+// little memory left for the message as one text, it still comes out whole,
+// in pieces.
+TEST_F(EndToEndTest, ReportsANameLongerThanTheMemoryLeft) {
+  if (kSanitized || !kLauncher.empty()) {
+    GTEST_SKIP() << "limits the native program's memory";
+  }
+  // 104 MiB of address space: 80 MiB typed, of which the name takes in 60
+  // MiB and then finds no room to double, and no room for a copy of it.
+  EXPECT_EQ(run(std::string(80 << 20, 'a') + "\n", "ulimit -v 106496 && "), 1);
+  const std::string start = kBannerAndPrompt + kOutOfMemory;
+  ASSERT_GT(output().size(), start.size() + (1 << 20));
+  EXPECT_EQ(output().compare(0, start.size(), start), 0);
+  EXPECT_EQ(output().find_first_not_of('a', start.size()), output().size() - 3);
+  EXPECT_EQ(output().substr(output().size() - 3), ")\r\n");
+}
+
+// A failure is told, and the run goes on with the next name; the exit
+// status is the most serious failure's: an output failure over one with a
+// source.
+TEST_F(EndToEndTest, GoesOnAfterAFailureAndEndsWithTheMostSerious) {
+  const std::string source = header() + "Label=a\nData=1,2\n";
+  const std::string converted = track("a(1)", "T  N1   E2\r\n");
+  put("DK1.txt", source);
+  put("DK2.txt", source);
+  put("bad/DK3.txt", source);
+  fs::create_directories(work() / "bad" / "DK3.hMOR0000.trk");
+  EXPECT_EQ(runWith({"DK1.txt", "missing.txt", "DK2.txt"}), 1);
+  EXPECT_EQ(output(), message(kCannotOpen, "missing.txt"));
+  EXPECT_EQ(files()["DK1.hMOR0000.trk"], converted);
+  EXPECT_EQ(files()["DK2.hMOR0000.trk"], converted);
+  fs::remove(work() / "DK1.hMOR0000.trk");
+  fs::remove(work() / "DK2.hMOR0000.trk");
+  EXPECT_EQ(runWith({"DK1.txt", "bad/DK3.txt", "missing.txt", "DK2.txt"}),
+            255);
+  EXPECT_EQ(output(), message(kCannotCreate, "bad/DK3.hMOR0000.trk") +
+                          message(kCannotOpen, "missing.txt"));
+  EXPECT_EQ(files()["DK1.hMOR0000.trk"], converted);
+  EXPECT_EQ(files()["DK2.hMOR0000.trk"], converted);
+}
+
+}  // namespace
+}  // namespace end_to_end
