@@ -1,74 +1,121 @@
 // What the tests share: the tool's texts as the bytes that reach a pipe
-// (Shift_JIS), written out here apart from the program's own copy, and the
-// pieces of sources and track files that the tests build their cases of.
+// (Shift_JIS), written out here in UTF-8 apart from the program's own copy
+// and converted by shiftJis() below, and the pieces of sources and track
+// files that the tests build their cases of.
 #ifndef TARVENIK2TRK_TESTUTIL_H_
 #define TARVENIK2TRK_TESTUTIL_H_
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace testutil {
 
-// "tarvenikで作成したファイルからtrkデータを作成します" and CR LF.
+// The characters of the texts below other than ASCII and kana, with their
+// Shift_JIS (code page 932) bytes.
+inline constexpr std::pair<char32_t, std::string_view> kShiftJisCharacters[] =
+    {
+        {U'、', "\x81\x41"}, {U'ー', "\x81\x5B"}, {U'～', "\x81\x60"},
+        {U'了', "\x97\xB9"}, {U'作', "\x8D\xEC"}, {U'入', "\x93\xFC"},
+        {U'前', "\x91\x4F"}, {U'力', "\x97\xCD"}, {U'名', "\x96\xBC"},
+        {U'回', "\x89\xF1"}, {U'変', "\x95\xCF"}, {U'度', "\x93\x78"},
+        {U'成', "\x90\xAC"}, {U'押', "\x89\x9F"}, {U'換', "\x8A\xB7"},
+        {U'書', "\x8F\x91"}, {U'残', "\x8E\x63"}, {U'目', "\x96\xDA"},
+        {U'終', "\x8F\x49"}, {U'経', "\x8C\x6F"}, {U'緯', "\x88\xDC"},
+        {U'行', "\x8D\x73"}, {U'読', "\x93\xC7"}, {U'足', "\x91\xAB"},
+        {U'込', "\x8D\x9E"}, {U'重', "\x8F\x64"}, {U'開', "\x8A\x4A"},
+        {U'飛', "\x94\xF2"},
+};
+
+/// Returns the Shift_JIS bytes of `utf8`, which holds ASCII, hiragana
+/// (ぁ to ん), katakana (ァ to ヶ) and kShiftJisCharacters; stops the tests
+/// with a message at any other character, a mistake of the test.
+inline std::string shiftJis(std::string_view utf8) {
+  std::string bytes;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    if (lead < 0x80) {
+      bytes += utf8[i++];
+      continue;
+    }
+    // Two- and three-byte characters: all that the texts hold.
+    const std::size_t length = lead >= 0xE0 ? 3 : 2;
+    char32_t code = lead & (length == 3 ? 0x0F : 0x1F);
+    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+      code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    i += length;
+    // The kana follow one another in both; katakana skip 0x837F.
+    unsigned twoBytes = 0;
+    if (code >= U'ぁ' && code <= U'ん') {
+      twoBytes = 0x829F + (code - U'ぁ');
+    } else if (code >= U'ァ' && code <= U'ヶ') {
+      twoBytes = 0x8340 + (code - U'ァ');
+      if (twoBytes >= 0x837F) ++twoBytes;
+    }
+    if (twoBytes != 0) {
+      bytes += static_cast<char>(twoBytes >> 8);
+      bytes += static_cast<char>(twoBytes & 0xFF);
+      continue;
+    }
+    bool found = false;
+    for (const auto& [character, sjis] : kShiftJisCharacters) {
+      if (character == code) {
+        bytes += sjis;
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      std::fprintf(stderr, "testutil::shiftJis: U+%04X is not in its table\n",
+                   static_cast<unsigned>(code));
+      std::abort();
+    }
+  }
+  return bytes;
+}
+
+// The banner, then the prompt.
 inline const std::string kBanner =
-    "tarvenik\x82\xC5\x8D\xEC\x90\xAC\x82\xB5\x82\xBD\x83t\x83@\x83\x43\x83"
-    "\x8B\x82\xA9\x82\xE7trk\x83\x66\x81[\x83^\x82\xF0\x8D\xEC\x90\xAC\x82"
-    "\xB5\x82\xDC\x82\xB7\r\n";
+    shiftJis("tarvenikで作成したファイルからtrkデータを作成します\r\n");
 inline const std::string kPrompt = "Input file >>";
 
 // The starts of the messages that name a file, before the name; each ends
 // with ")" and CR LF after it (see message()).
-// "ファイルが開けません(": the file cannot be opened.
-inline const std::string kCannotOpen =
-    "\x83t\x83@\x83\x43\x83\x8B\x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1(";
-// "変換するファイルがありません(": a folder holds no source, or a pattern
-// matches nothing.
-inline const std::string kNoSource =
-    "\x95\xCF\x8A\xB7\x82\xB7\x82\xE9\x83t\x83@\x83\x43\x83\x8B\x82\xAA"
-    "\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1(";
-// "トラックファイル名が重なるため変換しません(": the source would write the
-// block files of an earlier one; see sameTrackFiles().
+// The file cannot be opened.
+inline const std::string kCannotOpen = shiftJis("ファイルが開けません(");
+// A folder holds no source, or a pattern matches nothing.
+inline const std::string kNoSource = shiftJis("変換するファイルがありません(");
+// The source would write the block files of an earlier one; see
+// sameTrackFiles().
 inline const std::string kSameTrackFiles =
-    "\x83g\x83\x89\x83\x62\x83N\x83t\x83@\x83\x43\x83\x8B\x96\xBC\x82\xAA"
-    "\x8F\x64\x82\xC8\x82\xE9\x82\xBD\x82\xDF\x95\xCF\x8A\xB7\x82\xB5\x82"
-    "\xDC\x82\xB9\x82\xF1(";
-// "ファイルが読めません(": the file cannot be read.
-inline const std::string kCannotRead =
-    "\x83t\x83@\x83\x43\x83\x8B\x82\xAA\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82"
-    "\xF1(";
-// "ファイルが作成できません(": the file cannot be created.
-inline const std::string kCannotCreate =
-    "\x83t\x83@\x83\x43\x83\x8B\x82\xAA\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82"
-    "\xDC\x82\xB9\x82\xF1(";
-// "ファイルに書き込めません(": the file cannot be written.
-inline const std::string kCannotWrite =
-    "\x83t\x83@\x83\x43\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82"
-    "\xDC\x82\xB9\x82\xF1(";
-// "入力ファイルには書き込めません(": a track file would be the source.
+    shiftJis("トラックファイル名が重なるため変換しません(");
+// The file cannot be read.
+inline const std::string kCannotRead = shiftJis("ファイルが読めません(");
+// The file cannot be created.
+inline const std::string kCannotCreate = shiftJis("ファイルが作成できません(");
+// The file cannot be written.
+inline const std::string kCannotWrite = shiftJis("ファイルに書き込めません(");
+// A track file would be a source of the run.
 inline const std::string kIsSource =
-    "\x93\xFC\x97\xCD\x83t\x83@\x83\x43\x83\x8B\x82\xC9\x82\xCD\x8F\x91\x82"
-    "\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1(";
-// "メモリが足りません(": there is not enough memory.
-inline const std::string kOutOfMemory =
-    "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82"
-    "\xF1(";
-// "前回の変換のファイルが残っています(": a block file of an earlier run
-// remains.
+    shiftJis("入力ファイルには書き込めません(");
+// There is not enough memory.
+inline const std::string kOutOfMemory = shiftJis("メモリが足りません(");
+// A block file of an earlier run remains.
 inline const std::string kRemains =
-    "\x91O\x89\xF1\x82\xCC\x95\xCF\x8A\xB7\x82\xCC\x83t\x83@\x83\x43\x83\x8B"
-    "\x82\xAA\x8E\x63\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7(";
-// "変換しました(": the source was converted.
-inline const std::string kConverted =
-    "\x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB5\x82\xBD(";
+    shiftJis("前回の変換のファイルが残っています(");
+// The source was converted.
+inline const std::string kConverted = shiftJis("変換しました(");
 
-// "行目: 経度のない緯度を飛ばしました" and CR LF, after a line number: the
-// lone latitude at the end of that line was left out.
+// After a line number: the lone latitude at the end of that line was left
+// out.
 inline const std::string kLoneLatitude =
-    "\x8Ds\x96\xDA: \x8Co\x93x\x82\xCC\x82\xC8\x82\xA2\x88\xDC\x93x\x82\xF0"
-    "\x94\xF2\x82\xCE\x82\xB5\x82\xDC\x82\xB5\x82\xBD\r\n";
-// "Enterキーを押すと終了します" and CR LF: press Enter to end.
+    shiftJis("行目: 経度のない緯度を飛ばしました\r\n");
+// Press Enter to end.
 inline const std::string kPressEnter =
-    "Enter\x83L\x81[\x82\xF0\x89\x9F\x82\xB7\x82\xC6\x8FI\x97\xB9\x82\xB5"
-    "\x82\xDC\x82\xB7\r\n";
+    shiftJis("Enterキーを押すと終了します\r\n");
 
 /// Returns the usage that --help writes, its lines ending with `lineEnd`
 /// (the system's: LF on POSIX, CR LF on Windows).
@@ -102,7 +149,7 @@ inline std::string message(const std::string& start, const std::string& name) {
 /// would write the block files of `earlier`: their names with "、" between.
 inline std::string sameTrackFiles(const std::string& later,
                                   const std::string& earlier) {
-  return kSameTrackFiles + later + "\x81\x41" + earlier + ")\r\n";
+  return kSameTrackFiles + later + shiftJis("、") + earlier + ")\r\n";
 }
 
 /// Returns the summary line of a converted source: "変換しました(" source
@@ -110,12 +157,12 @@ inline std::string sameTrackFiles(const std::string& later,
 /// number of tracks "トラック".
 inline std::string converted(const std::string& source,
                              const std::string& blockFiles, long long tracks) {
-  return kConverted + source + "): " + blockFiles + "\x81\x41" +
-         std::to_string(tracks) + "\x83g\x83\x89\x83\x62\x83N\r\n";
+  return kConverted + source + "): " + blockFiles + shiftJis("、") +
+         std::to_string(tracks) + shiftJis("トラック\r\n");
 }
 
 /// The "～" between the first and the last block file of a summary.
-inline const std::string kThrough = "\x81`";
+inline const std::string kThrough = shiftJis("～");
 
 /// Returns the 25 header lines of a source, each ending with `lineEnd`;
 /// they hold "Label" and "Data", which count for nothing there.

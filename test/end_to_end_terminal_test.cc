@@ -12,15 +12,10 @@ namespace {
 TEST_F(EndToEndTest, ShowsItsTextsInTheTerminalsCharacters) {
   if (!kLauncher.empty()) GTEST_SKIP() << "the POSIX terminal";
   const std::string bannerUtf8 =
-      "tarvenik\xE3\x81\xA7\xE4\xBD\x9C\xE6\x88\x90\xE3\x81\x97\xE3\x81\x9F"
-      "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\x8B\xE3\x82"
-      "\x89trk\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\xE3\x82\x92\xE4\xBD\x9C"
-      "\xE6\x88\x90\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x99\r\nInput file >>";
-  const std::string cannotOpenUtf8 =  // ファイルが開けません(
-      "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\x8C\xE9\x96"
-      "\x8B\xE3\x81\x91\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93(";
+      "tarvenikで作成したファイルからtrkデータを作成します\r\nInput file >>";
+  const std::string cannotOpenUtf8 = "ファイルが開けません(";
   // 地図.txt, whose bytes would read as Shift_JIS too (as 蝨ｰ蝗ｳ.txt).
-  const std::string name = "\xE5\x9C\xB0\xE5\x9B\xB3.txt";
+  const std::string name = "地図.txt";
   struct Case {
     std::vector<std::string> environment;
     std::string shown;
