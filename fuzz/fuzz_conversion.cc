@@ -134,6 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string banner = testutil::kBanner + testutil::kPrompt;
   check(console.output.compare(0, banner.size(), banner) == 0);
   if (haveName && disk.files.count(name)) check(disk.files[name] == source);
+  // Whatever failed, no new block file is left under its temporary name.
+  for (const auto& [file, content] : disk.files) {
+    check(!holds(file, ".tarvenik2trk-tmp"));
+  }
   if (!haveName || failOperation != 0) {
     check(status == 0 || status == 1 || status == -1);
     return 0;
@@ -141,10 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   // A healthy run succeeds, unless the typed name is that of a block file
   // ("x.hMOR0000.trk"): then it refuses to write over the source, naming it
-  // (入力ファイルには書き込めません).
+  // (入力ファイルには書き込めません), and replaces nothing.
   if (status == 1) {
     check(console.output ==
-          banner + testutil::message(testutil::kIsSource, name));
+          banner + testutil::nothingReplaced(testutil::kIsSource, name));
     const std::size_t tag = name.rfind(".hMOR");
     check(tag != std::string::npos && name.size() >= tag + 13 &&
           name.compare(name.size() - 4, 4, ".trk") == 0);

@@ -47,6 +47,10 @@ Outcome outcomeOf(Status::Code code) {
       return {kIsSource, 1};
     case Status::kOutOfMemory:
       return {kOutOfMemory, 1};
+    case Status::kCannotReplace:
+      return {kCannotReplace, -1};
+    case Status::kSameTrackFiles:
+      return {kSameTrackFiles, 1};
   }
   return {{}, 1};  // no code is left out above (-Wswitch says so)
 }
@@ -74,9 +78,15 @@ std::string lines(std::string_view text) {
 
 }  // namespace
 
-int ConversionDriver::fail(const Status& status) {
+int ConversionDriver::fail(const Status& status, bool nothingReplaced) {
   const Outcome outcome = outcomeOf(status.code);
-  console_.write({{outcome.messageStart}, {status.file, true}, {kMessageEnd}});
+  if (nothingReplaced) {
+    console_.write({{outcome.messageStart}, {status.file, true}, {kNameEnd},
+                    {kNothingReplaced}, {kLineEnd}});
+  } else {
+    console_.write(
+        {{outcome.messageStart}, {status.file, true}, {kMessageEnd}});
+  }
   return outcome.exitStatus;
 }
 
@@ -138,50 +148,70 @@ int ConversionDriver::dialogue() {
 
 int ConversionDriver::convertAll(const SourceList& list, Origin origin) {
   int exitStatus = 0;
-  for (const Source& source : list.sources()) {
-    const int status =
-        source.problem == Status::kOk
-            ? convert(source.name.bytes, origin, list.identities())
-            : fail(Status::Failure(source.problem, source.name.bytes));
+  RunOutput output(files_, list.identities());
+  const std::vector<Source>& sources = list.sources();
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const Source& source = sources[i];
+    int status = 1;
+    if (source.problem == Status::kOk) {
+      status = convert(list, i, origin, output);
+    } else if (source.problem != Status::kSameTrackFiles) {
+      status = fail(Status::Failure(source.problem, source.name.bytes));
+    } else if (!source.sameTrackFilesAs.empty()) {
+      sameTrackFiles(source.name.bytes, source.sameTrackFilesAs);
+    }
     exitStatus = moreSerious(exitStatus, status);
   }
   return exitStatus;
 }
 
-int ConversionDriver::convert(const std::string& name, Origin origin,
-                              const std::set<FileIdentity>& sources) {
+void ConversionDriver::sameTrackFiles(const std::string& later,
+                                      const std::string& earlier) {
+  console_.write({{kSameTrackFiles}, {later, true}, {kComma}, {earlier, true},
+                  {kMessageEnd}});
+}
+
+int ConversionDriver::convert(const SourceList& list, std::size_t index,
+                              Origin origin, RunOutput& output) {
+  const std::string& name = list.sources()[index].name.bytes;
   // Memory grows with the longest line of the source; a line longer than
   // the machine can hold ends this source with a message, not a crash.
   try {
     const NameParts parts = splitName(name, rules_);
-    const std::string stemPath = parts.folder + parts.stem;
-    // An earlier source of the run has the same stem in the same folder
-    // ("DK.txt" and "DK.v2.txt"; on Windows "dk.txt" too): its block files
-    // are left as they were written.
-    FileIdentity firstBlock;
-    if (files_.identify(TrackFileSet::blockFileName(stemPath, 0),
-                        &firstBlock)) {
-      const auto earlier = written_.find(firstBlock);
-      if (earlier != written_.end()) {
-        console_.write({{kSameTrackFiles}, {name, true}, {kComma},
-                        {earlier->second, true}, {kMessageEnd}});
-        return 1;
-      }
+    output.begin(parts.folder + parts.stem, index);
+    // The list finds two sources of one stem in one folder; a folder whose
+    // names ignore case on a system that does not ("DK.txt" and "dk.txt" on
+    // a FAT stick under Linux) is found here: the earlier source's block
+    // files are left as they were written.
+    const std::size_t earlier = output.earlierSource();
+    if (earlier != RunOutput::kNoSource) {
+      sameTrackFiles(name, list.sources()[earlier].name.bytes);
+      return 1;
     }
     // A stem without a layer code names its unlabelled tracks: in the
     // track files' bytes, as every heading is.
     const std::string layerName = systemHeadingText(layerNameFor(parts.stem));
-    TrackFileSet tracks(files_, stemPath, sources);
-    const Status converted = convertSource(name, origin, layerName, &tracks);
-    noteWritten(stemPath, tracks.blockCount(), name);
-    if (!converted.ok()) return fail(converted);
-    warnOfEarlierBlockFiles(name, stemPath, tracks.blockCount());
+    TrackFileSet tracks(output);
+    Status converted = convertSource(name, origin, layerName, &tracks);
+    if (converted.ok()) converted = output.commit();
+    if (!converted.ok()) {
+      // The earlier block files stay as they were, unless a commit that
+      // the system refused halfway replaced some.
+      output.discard();
+      return fail(converted, converted.code != Status::kCannotOpen &&
+                                 output.blockCount() == 0);
+    }
+    warnOfEarlierBlockFiles(output);
     // A window of its own closes with the program: there each source says
     // what it made before the window goes.
-    if (console_.ownWindow()) sayWhatWasMade(name, parts.stem, tracks);
+    if (console_.ownWindow()) {
+      sayWhatWasMade(name, parts.stem, output.blockCount(),
+                     tracks.trackCount());
+    }
     return 0;
   } catch (const std::bad_alloc&) {
-    return fail(Status::Failure(Status::kOutOfMemory, name));
+    output.discard();
+    return fail(Status::Failure(Status::kOutOfMemory, name), true);
   }
 }
 
@@ -209,32 +239,25 @@ Status ConversionDriver::convertSource(const std::string& name, Origin origin,
     }
   }
   scanner.close();
-  // The tracks read before a failure are kept; the read is what failed.
+  // A read that failed comes before what it stopped.
   const Status written = tracks->closeCurrent();
   return scanner.status().ok() ? written : scanner.status();
 }
 
-void ConversionDriver::warnOfEarlierBlockFiles(const std::string& name,
-                                               const std::string& stemPath,
-                                               long long blocks) {
+void ConversionDriver::warnOfEarlierBlockFiles(RunOutput& output) {
   // A longer earlier conversion of the same source left more block files;
   // they are not this run's to delete, but whoever loads them all should
-  // know. A file this run wrote, or the source itself, is none of them.
-  const std::string next = TrackFileSet::blockFileName(stemPath, blocks);
-  FileIdentity nextFile, source;
-  if (files_.identify(next, &nextFile) && written_.count(nextFile) == 0 &&
-      !(files_.identify(name, &source) && source == nextFile)) {
-    console_.write({{kRemains}, {next, true}, {kMessageEnd}});
-  }
+  // know.
+  const std::string next = output.leftBehind();
+  if (!next.empty()) console_.write({{kRemains}, {next, true}, {kMessageEnd}});
 }
 
 void ConversionDriver::sayWhatWasMade(const std::string& name,
                                       const std::string& stem,
-                                      const TrackFileSet& tracks) {
-  const long long blocks = tracks.blockCount();
-  const std::string first = TrackFileSet::blockFileName(stem, 0);
-  const std::string last = TrackFileSet::blockFileName(stem, blocks - 1);
-  const std::string tracksMade = decimal(tracks.trackCount());
+                                      long long blocks, long long tracks) {
+  const std::string first = blockFileName(stem, 0);
+  const std::string last = blockFileName(stem, blocks - 1);
+  const std::string tracksMade = decimal(tracks);
   if (blocks == 1) {
     console_.write({{kConverted}, {name, true}, {"): "}, {first, true},
                     {kComma}, {tracksMade}, {kTracks}});
@@ -242,15 +265,5 @@ void ConversionDriver::sayWhatWasMade(const std::string& name,
     console_.write({{kConverted}, {name, true}, {"): "}, {first, true},
                     {kThrough}, {last, true}, {kComma}, {tracksMade},
                     {kTracks}});
-  }
-}
-
-void ConversionDriver::noteWritten(const std::string& stemPath,
-                                   long long blocks, const std::string& name) {
-  for (long long block = 0; block < blocks; ++block) {
-    FileIdentity file;
-    if (files_.identify(TrackFileSet::blockFileName(stemPath, block), &file)) {
-      written_.emplace(file, name);
-    }
   }
 }

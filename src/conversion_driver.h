@@ -6,8 +6,7 @@
 #ifndef TARVENIK2TRK_CONVERSION_DRIVER_H_
 #define TARVENIK2TRK_CONVERSION_DRIVER_H_
 
-#include <map>
-#include <set>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,6 +16,7 @@
 #include "name_rules.h"
 #include "source_list.h"
 #include "status.h"
+#include "run_output.h"
 #include "track_file_set.h"
 
 class ConversionDriver {
@@ -48,43 +48,40 @@ class ConversionDriver {
   /// the exit status.
   int convertAll(const SourceList& list, Origin origin);
 
-  /// Converts the source `name`, unless an earlier source of the run wrote
-  /// its block files; block files never replace one of `sources`. Tells
-  /// what is worth telling; returns the exit status.
-  int convert(const std::string& name, Origin origin,
-              const std::set<FileIdentity>& sources);
+  /// Converts source number `index` of `list` into `output`, unless an
+  /// earlier source of the run wrote its block files. Tells what is worth
+  /// telling; returns the exit status.
+  int convert(const SourceList& list, std::size_t index, Origin origin,
+              RunOutput& output);
+
+  /// Tells that the source `later` is not converted, for its block files
+  /// would be those of `earlier`.
+  void sameTrackFiles(const std::string& later, const std::string& earlier);
 
   /// Converts the source `name` into `tracks`, its unlabelled tracks named
-  /// `layerName`, and closes both. Returns the first failure: the source's
-  /// (kCannotOpen, kCannotRead) before the track files'. Throws
-  /// std::bad_alloc when memory runs out.
+  /// `layerName`, and closes both; commits nothing. Returns the first
+  /// failure: the source's (kCannotOpen, kCannotRead) before the track
+  /// files'. Throws std::bad_alloc when memory runs out.
   Status convertSource(const std::string& name, Origin origin,
                        std::string_view layerName, TrackFileSet* tracks);
 
-  /// Warns when a block file past the last one of `stemPath` that the
-  /// source `name` made (`blocks`) exists and is not this run's.
-  void warnOfEarlierBlockFiles(const std::string& name,
-                               const std::string& stemPath, long long blocks);
+  /// Warns when a block file past the last one that `output` committed
+  /// exists and is not this run's.
+  void warnOfEarlierBlockFiles(RunOutput& output);
 
   /// Writes which block files the source `name` (of stem `stem`) made and
   /// how many tracks they hold.
   void sayWhatWasMade(const std::string& name, const std::string& stem,
-                      const TrackFileSet& tracks);
+                      long long blocks, long long tracks);
 
-  /// Notes the first `blocks` block files of `stemPath` as written by the
-  /// source `name`.
-  void noteWritten(const std::string& stemPath, long long blocks,
-                   const std::string& name);
-
-  /// Writes the message for `status` and returns its exit status.
-  int fail(const Status& status);
+  /// Writes the message for `status`, saying that the source's earlier
+  /// block files were all left as they were when `nothingReplaced`, and
+  /// returns its exit status.
+  int fail(const Status& status, bool nothingReplaced = false);
 
   Console& console_;
   FileSystem& files_;
   const PathRules rules_;
-  /// The block files written so far in this run, with the source whose
-  /// tracks they hold.
-  std::map<FileIdentity, std::string> written_;
 };
 
 #endif  // TARVENIK2TRK_CONVERSION_DRIVER_H_

@@ -175,7 +175,9 @@ TEST(ConversionDriverTest, ReportsAReadFailure) {
   // Operations: open the source, create the block file, then the first read.
   RunResult r = run("DK1.txt", {{"DK1.txt", header()}}, 3);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, kBanner + kPrompt + message(kCannotRead, "DK1.txt"));
+  EXPECT_EQ(r.output,
+            kBanner + kPrompt + nothingReplaced(kCannotRead, "DK1.txt"));
+  EXPECT_EQ(r.files.size(), 1u);
 }
 
 TEST(ConversionDriverTest, ReportsRunningOutOfMemory) {
@@ -188,16 +190,16 @@ TEST(ConversionDriverTest, ReportsRunningOutOfMemory) {
   StringConsole console("DK1.txt");
   EXPECT_EQ(ConversionDriver(console, disk, PathRules{}).run({}), 1);
   EXPECT_EQ(console.output,
-            kBanner + kPrompt + message(kOutOfMemory, "DK1.txt"));
-  EXPECT_EQ(disk.files["DK1.hMOR0000.trk"], "");
+            kBanner + kPrompt + nothingReplaced(kOutOfMemory, "DK1.txt"));
+  EXPECT_EQ(disk.files.size(), 1u);
 }
 
 TEST(ConversionDriverTest, NeverOverwritesItsSource) {
   const std::string source = header() + "Label=a\nData=1,2\n";
   RunResult r = run("DK01.hMOR0000.trk", {{"DK01.hMOR0000.trk", source}});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output,
-            kBanner + kPrompt + message(kIsSource, "DK01.hMOR0000.trk"));
+  EXPECT_EQ(r.output, kBanner + kPrompt +
+                          nothingReplaced(kIsSource, "DK01.hMOR0000.trk"));
   EXPECT_EQ(r.files.size(), 1u);
   EXPECT_EQ(r.files["DK01.hMOR0000.trk"], source);
 }
@@ -277,13 +279,13 @@ TEST(ConversionDriverTest, ConvertsEachNameGiven) {
        {"DK1.hMOR0000.trk", "DK2.hMOR0000.trk"}},
       {{"bad", "none.txt", "DK1.txt"},
        -1,
-       message(kCannotCreate, "bad/DK3.hMOR0000.trk") +
+       nothingReplaced(kCannotReplace, "bad/DK3.hMOR0000.trk") +
            message(kCannotOpen, "none.txt"),
        {"bad/DK4.hMOR0000.trk", "DK1.hMOR0000.trk"}},
       {{"none.txt", "bad"},
        -1,
        message(kCannotOpen, "none.txt") +
-           message(kCannotCreate, "bad/DK3.hMOR0000.trk"),
+           nothingReplaced(kCannotReplace, "bad/DK3.hMOR0000.trk"),
        {"bad/DK4.hMOR0000.trk"}},
       {{"\001.txt", "DK1.txt"},
        1,
@@ -341,36 +343,54 @@ TEST(ConversionDriverTest, NeverLetsOneSourceReplaceAnother) {
     int creates;                               // block files created
   };
   const Case cases[] = {
+      // Neither of two sources with the same block files is converted,
+      // whatever the order of their names.
       {"one stem in a folder",
        {"f"},
        {{"f/DK.txt", big}, {"f/DK.v2.txt", kOneTrack}},
        1,
        sameTrackFiles("f/DK.v2.txt", "f/DK.txt"),
-       {{"f/DK.hMOR0000.trk", bigBlock0}},
-       2},
+       {},
+       0},
       {"one stem in two cases",
        {"f"},
        {{"f/DK.txt", kOneTrack}, {"f/DK.TXT", big}},
        1,
        sameTrackFiles("f/DK.txt", "f/DK.TXT"),
-       {{"f/DK.hMOR0000.trk", bigBlock0}},
-       2},
+       {},
+       0},
+      {"one stem three times",
+       {"DK.b.txt", "DK.txt", "DK.a.txt", "TK.txt"},
+       {{"DK.txt", big}, {"DK.a.txt", big}, {"DK.b.txt", big},
+        {"TK.txt", kOneTrack}},
+       1,
+       sameTrackFiles("DK.txt", "DK.b.txt") +
+           sameTrackFiles("DK.a.txt", "DK.b.txt"),
+       {{"TK.hMOR0000.trk", small}},
+       1},
       {"a block file given as a source",
        {"DK.txt", "DK.hMOR0001.trk"},
        {{"DK.txt", big}, {"DK.hMOR0001.trk", "given"}},
        1,
-       message(kIsSource, "DK.hMOR0001.trk") +
-           sameTrackFiles("DK.hMOR0001.trk", "DK.txt"),
-       {{"DK.hMOR0000.trk", bigBlock0}, {"DK.hMOR0001.trk", "given"}},
-       1},
+       sameTrackFiles("DK.hMOR0001.trk", "DK.txt"),
+       {{"DK.hMOR0001.trk", "given"}},
+       0},
       {"the first block file given as a source",
-       {"DK.txt", "DK.hMOR0000.trk"},
+       {"DK.hMOR0000.trk", "DK.txt"},
        {{"DK.txt", kOneTrack}, {"DK.hMOR0000.trk", "given"}},
        1,
-       message(kIsSource, "DK.hMOR0000.trk") +
-           message(kIsSource, "DK.hMOR0000.trk"),
+       sameTrackFiles("DK.txt", "DK.hMOR0000.trk"),
        {{"DK.hMOR0000.trk", "given"}},
        0},
+      // A source that is another source's block file by a link is not
+      // replaced; the link's own source has other block files.
+      {"a block file that is a source by a link",
+       {"Z.txt", "DK.txt"},
+       {{"DK.txt", kOneTrack}, {"Z.txt", big}},
+       1,
+       nothingReplaced(kIsSource, "Z.hMOR0001.trk"),
+       {{"DK.hMOR0000.trk", small}, {"DK.txt", kOneTrack}},
+       2},
       {"a block file made by the run",
        {"DK.txt", "DK.hMOR0000.trk"},
        {{"DK.txt", kOneTrack}},
@@ -379,18 +399,27 @@ TEST(ConversionDriverTest, NeverLetsOneSourceReplaceAnother) {
        {{"DK.hMOR0000.trk", small}},
        1},
       {"the same source twice",
-       {"DK.txt", "link.txt", "DK.txt"},
+       {"f/DK.txt", "f", "f/DK.txt"},
+       {{"f/DK.txt", kOneTrack}},
+       0,
+       "",
+       {{"f/DK.hMOR0000.trk", small}},
+       1},
+      // One file under two stems gives two sets of block files.
+      {"one file, two stems",
+       {"GK.txt", "DK.txt"},
        {{"DK.txt", kOneTrack}},
        0,
        "",
-       {{"DK.hMOR0000.trk", small}},
-       1},
+       {{"DK.hMOR0000.trk", small}, {"GK.hMOR0000.trk", small}},
+       2},
   };
   for (const Case& c : cases) {
     MemoryFileSystem disk;
     disk.files = c.files;
-    disk.directories = {"f"};
-    disk.links["link.txt"] = "DK.txt";
+    disk.directories = {"f", "."};
+    disk.links["GK.txt"] = "DK.txt";
+    disk.links["Z.hMOR0001.trk"] = "DK.txt";
     StringConsole console("");
     EXPECT_EQ(ConversionDriver(console, disk, PathRules{}).run(naming(c.names)),
               c.status)

@@ -1,12 +1,16 @@
-// Fails every file operation of a whole conversion in turn, one per run, and
-// checks that each failure stops the run with one message naming the file
-// and the right exit status, without harm to the source and without
-// creating any later track file.
+// Fails every file operation of a whole run of several sources in turn, one
+// per run, by an error and by memory running out, and checks that each
+// failure ends the conversion of its source with one message naming the
+// file, the right exit status, and no harm done: every source as it was,
+// every block file the earlier one or the new complete one (all of a
+// source's block files the one or the other), nothing of the tool's own left
+// behind, and every other source converted as in a healthy run.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "conversion_driver.h"
 #include "memory_file_system.h"
@@ -17,181 +21,251 @@ namespace {
 
 using namespace testutil;
 
-// About 2.4 MB: 2500 tracks of 40 points, three block files of which each
-// takes two writes of the 1 MiB output buffer.
-std::string bigSource() {
-  std::string source;
-  for (int i = 1; i <= 25; ++i) source += "header\r\n";
-  for (int t = 0; t < 2500; ++t) {
-    if (t % 3 == 0) source += "Label=L" + std::to_string(t) + "\r\n";
-    source += "Data=";
+// A source of `tracks` tracks of 40 points, a label every third track.
+std::string source(int tracks) {
+  std::string text;
+  for (int i = 1; i <= 25; ++i) text += "header\r\n";
+  for (int t = 0; t < tracks; ++t) {
+    if (t % 3 == 0) text += "Label=L" + std::to_string(t) + "\r\n";
+    text += "Data=";
     for (int p = 0; p < 40; ++p) {
-      source += "(35." + std::to_string(100000 + t) + ",139." +
-                std::to_string(200000 + p) + "),";
+      text += "(35." + std::to_string(100000 + t) + ",139." +
+              std::to_string(200000 + p) + "),";
     }
-    source += "\r\n";
+    text += "\r\n";
   }
-  return source;
+  return text;
 }
 
-std::string operationFile(const std::string& operation) {
-  return operation.substr(operation.find(' ') + 1);
+// The sources of the run, in the order the folder lists them: a big one of
+// three block files whose earlier conversion made four, a small one that a
+// conversion cut short left a temporary file of, and two of one stem,
+// which are not converted.
+const std::vector<std::string> kSources = {"a/DK0001.txt", "a/GK0002.txt",
+                                           "a/KK3.txt", "a/KK3.v2.txt"};
+
+MemoryFileSystem disk() {
+  MemoryFileSystem disk;
+  disk.directories = {"a"};
+  disk.readPieceSize = 64 * 1024;
+  disk.files = {{"a/DK0001.txt", source(2500)},
+                {"a/GK0002.txt", source(2)},
+                {"a/KK3.txt", source(1)},
+                {"a/KK3.v2.txt", source(1)},
+                {"a/GK0002.hMOR0000.trk.tarvenik2trk-tmp", "cut short"}};
+  for (int block = 0; block < 4; ++block) {
+    disk.files["a/DK0001.hMOR000" + std::to_string(block) + ".trk"] =
+        "earlier " + std::to_string(block);
+  }
+  return disk;
 }
 
-const std::string kSourceName = "GK0001.txt";
+// What each source of a healthy run says.
+std::map<std::string, std::string> healthyOutput() {
+  return {{"a/DK0001.txt", message(kRemains, "a/DK0001.hMOR0003.trk")},
+          {"a/GK0002.txt", ""},
+          {"a/KK3.txt", ""},
+          {"a/KK3.v2.txt", sameTrackFiles("a/KK3.v2.txt", "a/KK3.txt")}};
+}
 
-// The message for a failed operation, "open NAME" and the like, as the user
-// reads it.
-std::string messageFor(const std::string& operation, const std::string& file) {
-  const std::string kind = operation.substr(0, operation.find(' '));
+// Returns the source whose conversion the operation `op` ("write NAME" and
+// the like) is part of; empty for the listing of the folder.
+std::string sourceOf(const std::string& op) {
+  const std::string file = op.substr(op.find(' ') + 1);
+  for (const std::string& name : kSources) {
+    const std::string stem = name.substr(0, name.find('.'));
+    if (file.compare(0, stem.size() + 1, stem + ".") == 0) return name;
+  }
+  return {};
+}
+
+// Returns the message of the failed operation `op` on `file`, of a source
+// whose conversion then replaced `replaced` block files.
+std::string messageFor(const std::string& op, const std::string& file,
+                       bool replacedAny) {
+  const std::string kind = op.substr(0, op.find(' '));
   if (kind == "open") return message(kCannotOpen, file);
-  if (kind == "read") return message(kCannotRead, file);
-  if (kind == "create") return message(kCannotCreate, file);
-  return message(kCannotWrite, file);
-}
-
-// Returns `content` cut after its first `tracks` tracks.
-std::string firstTracks(const std::string& content, long long tracks) {
-  std::size_t at = 0;
-  for (long long seen = 0; at != std::string::npos; at += 5) {
-    at = content.find("\r\nH  ", at);
-    if (at == std::string::npos) break;
-    if (content.compare(at + 5, 8, "Latitude") != 0 && seen++ == tracks) {
-      return content.substr(0, at);
-    }
+  if (kind == "list") return message(kCannotOpen, file);
+  if (kind == "read") return nothingReplaced(kCannotRead, file);
+  if (kind == "create") return nothingReplaced(kCannotCreate, file);
+  if (kind == "check") return nothingReplaced(kCannotReplace, file);
+  if (kind == "replace") {
+    return replacedAny ? message(kCannotReplace, file)
+                       : nothingReplaced(kCannotReplace, file);
   }
-  return content;
+  return nothingReplaced(kCannotWrite, file);  // write, finish
 }
 
-// A healthy conversion of the big source, and a run of the same in which
-// operation k fails.
 class FaultInjectionTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    source_ = new std::string(bigSource());
+    earlier_ = new MemoryFileSystem(disk());
     healthy_ = new MemoryFileSystem(disk());
-    StringConsole console(kSourceName);
-    ASSERT_EQ(ConversionDriver(console, *healthy_, PathRules{}).run({}), 0);
+    StringConsole console("");
+    ASSERT_EQ(ConversionDriver(console, *healthy_, PathRules{})
+                  .run(CommandLine{CommandLine::kConvert, {{"a", true}}}),
+              1);
+    std::string expected;
+    for (const auto& name : kSources) expected += healthyOutput()[name];
+    ASSERT_EQ(console.output, expected);
   }
   static void TearDownTestSuite() {
     delete healthy_;
-    delete source_;
+    delete earlier_;
   }
 
-  // Returns a file system that holds the source, read 64 KiB at a time.
-  static MemoryFileSystem disk() {
-    MemoryFileSystem disk;
-    disk.files[kSourceName] = *source_;
-    disk.readPieceSize = 64 * 1024;
-    return disk;
+  // Runs the conversion of folder "a" with operation `k` failing; returns
+  // the disk afterwards, and sets `output` and `status`.
+  static MemoryFileSystem runFailing(std::size_t k, bool outOfMemory,
+                                     std::string* output, int* status) {
+    MemoryFileSystem failing = disk();
+    failing.failOperation = static_cast<int>(k);
+    failing.failByRunningOutOfMemory = outOfMemory;
+    StringConsole console("");
+    *status = ConversionDriver(console, failing, PathRules{})
+                  .run(CommandLine{CommandLine::kConvert, {{"a", true}}});
+    *output = console.output;
+    return failing;
   }
 
-  static const std::string& source() { return *source_; }
-  static const MemoryFileSystem& healthy() { return *healthy_; }
-
-  // Expects the block files of `disk`, where operation k, a read of the
-  // source, failed, to hold exactly the tracks of the Data lines whole in
-  // the bytes read before it, as the healthy run wrote them.
-  static void expectTheTracksReadBefore(const MemoryFileSystem& disk,
-                                        std::size_t k) {
-    std::size_t bytes = 0;
-    for (std::size_t i = 0; i + 1 < k; ++i) {
-      if (disk.operations[i] == "read " + kSourceName) bytes += 64 * 1024;
+  // Expects every file of `after` to be a source as it was, or a block
+  // file of the earlier run or of the healthy one; the block files of each
+  // source all of one or the other, unless `mixed` is that source; and
+  // nothing else. Returns the sources whose block files are the new ones.
+  static std::set<std::string> expectNoHarm(const MemoryFileSystem& after,
+                                            const std::string& mixed) {
+    std::map<std::string, std::set<std::string>> kinds;  // per source
+    std::set<std::string> names;
+    for (const auto& [name, content] : after.files) names.insert(name);
+    for (const auto& [name, content] : healthy_->files) names.insert(name);
+    for (const std::string& name : names) {
+      const auto now = after.files.find(name);
+      const auto before = earlier_->files.find(name);
+      const auto healthy = healthy_->files.find(name);
+      const bool isSource = std::find(kSources.begin(), kSources.end(),
+                                      name) != kSources.end();
+      if (isSource) {
+        EXPECT_EQ(now->second, before->second) << name;
+        continue;
+      }
+      if (name.find(".tarvenik2trk-tmp") != std::string::npos) {
+        // What the cut-short conversion left may stay where its source
+        // was not converted; nothing of this run's may.
+        EXPECT_TRUE(now == after.files.end() ||
+                    (before != earlier_->files.end() &&
+                     now->second == before->second))
+            << name << " left behind";
+        continue;
+      }
+      const bool isEarlier =
+          now == after.files.end()
+              ? before == earlier_->files.end()
+              : before != earlier_->files.end() && now->second == before->second;
+      const bool isNew = now != after.files.end() &&
+                         healthy != healthy_->files.end() &&
+                         now->second == healthy->second;
+      EXPECT_TRUE(isEarlier || isNew) << name;
+      if (isEarlier != isNew) {
+        kinds[sourceOf("x " + name)].insert(isNew ? "new" : "earlier");
+      }
     }
-    const std::string read = source().substr(0, bytes);
-    long long tracks = 0;
-    for (std::size_t at = read.find("\r\nData="); at != std::string::npos;
-         at = read.find("\r\nData=", at + 1)) {
-      if (read.find('\n', at + 2) != std::string::npos) ++tracks;
+    std::set<std::string> converted;
+    for (const auto& [source, seen] : kinds) {
+      if (source != mixed) EXPECT_EQ(seen.size(), 1u) << source;
+      if (seen.count("new") != 0 && seen.count("earlier") == 0) {
+        converted.insert(source);
+      }
     }
-    for (const auto& [name, content] : disk.files) {
-      if (name == kSourceName) continue;
-      const long long block = std::stoll(name.substr(name.size() - 8, 4));
-      const long long inBlock = std::clamp(tracks - 1000 * block, 0LL, 1000LL);
-      EXPECT_EQ(content, firstTracks(healthy().files.at(name), inBlock))
-          << name << " after " << tracks << " tracks";
-    }
+    return converted;
   }
 
- private:
-  static std::string* source_;
+  static MemoryFileSystem* earlier_;
   static MemoryFileSystem* healthy_;
 };
 
-std::string* FaultInjectionTest::source_ = nullptr;
+MemoryFileSystem* FaultInjectionTest::earlier_ = nullptr;
 MemoryFileSystem* FaultInjectionTest::healthy_ = nullptr;
 
-TEST_F(FaultInjectionTest, EveryFailedOperationStopsTheRunCleanly) {
-  const std::vector<std::string>& operations = healthy().operations;
-  RecordProperty("operations", static_cast<int>(operations.size()));
-  ASSERT_EQ(healthy().files.size(), 4u);  // the source and three block files
+TEST_F(FaultInjectionTest, EveryFailedOperationLeavesEachSourcesBlockFilesWhole) {
+  const std::vector<std::string>& operations = healthy_->operations;
   std::set<std::string> kinds;
-  for (const std::string& op : operations)
+  for (const std::string& op : operations) {
     kinds.insert(op.substr(0, op.find(' ')));
-  ASSERT_EQ(kinds, (std::set<std::string>{"open", "read", "create", "write",
-                                          "close"}));
-
+  }
+  ASSERT_EQ(kinds, (std::set<std::string>{"list", "open", "read", "close",
+                                          "remove", "create", "write",
+                                          "finish", "check", "replace"}));
   for (std::size_t k = 1; k <= operations.size(); ++k) {
     const std::string& failing = operations[k - 1];
-    const std::string file = operationFile(failing);
     SCOPED_TRACE("failing operation " + std::to_string(k) + ": " + failing);
+    std::string output;
+    int status = 0;
+    const MemoryFileSystem after = runFailing(k, false, &output, &status);
+    const std::string kind = failing.substr(0, failing.find(' '));
+    const std::string source = sourceOf(failing);
+    const std::string file = failing.substr(failing.find(' ') + 1);
+    const std::set<std::string> converted =
+        expectNoHarm(after, kind == "replace" ? source : "");
 
-    MemoryFileSystem disk = FaultInjectionTest::disk();
-    disk.failOperation = static_cast<int>(k);
-    StringConsole console(kSourceName);
-    const int status = ConversionDriver(console, disk, PathRules{}).run({});
-
-    EXPECT_EQ(disk.files[kSourceName], source());
-    if (failing == "close " + kSourceName) {
-      // Closing the source after all of it was read loses nothing: the
-      // conversion is complete and succeeds.
-      EXPECT_EQ(status, 0);
-      EXPECT_EQ(console.output, kBanner + kPrompt);
-      EXPECT_EQ(disk.files, healthy().files);
+    // Closing a source read to its end, or a leftover that stays, loses
+    // nothing: the run is as healthy.
+    if (kind == "close" || kind == "remove") {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(after.files, healthy_->files);
       continue;
     }
-
-    const bool readFailed = failing == "read " + kSourceName;
-    EXPECT_EQ(status, file == kSourceName ? 1 : -1);
-    EXPECT_EQ(console.output, kBanner + kPrompt + messageFor(failing, file));
-    if (readFailed) expectTheTracksReadBefore(disk, k);
-
-    // After the failure the files are closed, nothing more is read and no
-    // file is created. Only a failed read lets the tracks converted before
-    // it be written out, to a block file that then ends after a whole track.
-    for (std::size_t i = k; i < disk.operations.size(); ++i) {
-      const std::string& op = disk.operations[i];
-      const bool flush = readFailed && op.rfind("write ", 0) == 0;
-      EXPECT_TRUE(op.rfind("close ", 0) == 0 || flush) << op;
+    std::string expected;
+    if (kind == "list") {
+      expected = messageFor(failing, file, false);
+    } else {
+      const bool replacedAny =
+          kind == "replace" && file.find(".hMOR0000.") == std::string::npos;
+      for (const std::string& name : kSources) {
+        expected += name == source ? messageFor(failing, file, replacedAny)
+                                   : healthyOutput()[name];
+      }
     }
-    // Nothing beyond the failing block file exists.
-    for (const auto& entry : disk.files) {
-      EXPECT_TRUE(entry.first == kSourceName || entry.first <= file ||
-                  file == kSourceName)
-          << entry.first << " created after " << file << " failed";
+    EXPECT_EQ(output, expected);
+    const bool output_failure = kind != "open" && kind != "read" &&
+                                kind != "list";
+    EXPECT_EQ(status, output_failure ? -1 : 1);
+    // Every other source is converted.
+    if (kind != "list") {
+      for (const std::string& name : {kSources[0], kSources[1]}) {
+        EXPECT_EQ(converted.count(name), name == source ? 0u : 1u) << name;
+      }
     }
   }
 }
 
-TEST_F(FaultInjectionTest, RunningOutOfMemoryAnywhereStopsTheRunCleanly) {
-  const std::vector<std::string>& operations = healthy().operations;
+TEST_F(FaultInjectionTest, RunningOutOfMemoryAnywhereLeavesEachSourcesBlockFilesWhole) {
+  const std::vector<std::string>& operations = healthy_->operations;
   for (std::size_t k = 1; k <= operations.size(); ++k) {
-    SCOPED_TRACE("out of memory at " + operations[k - 1]);
-    MemoryFileSystem disk = FaultInjectionTest::disk();
-    disk.failOperation = static_cast<int>(k);
-    disk.failByRunningOutOfMemory = true;
-    StringConsole console(kSourceName);
-    EXPECT_EQ(ConversionDriver(console, disk, PathRules{}).run({}), 1);
-    EXPECT_EQ(console.output,
-              kBanner + kPrompt + message(kOutOfMemory, kSourceName));
-    EXPECT_EQ(disk.files[kSourceName], source());
-    if (operations[k - 1] == "read " + kSourceName) {
-      expectTheTracksReadBefore(disk, k);
+    const std::string& failing = operations[k - 1];
+    const std::string kind = failing.substr(0, failing.find(' '));
+    // A commit allocates nothing once it began: the names and the room of
+    // the record are made before the first one changes.
+    if (kind == "replace") continue;
+    SCOPED_TRACE("out of memory at " + std::to_string(k) + ": " + failing);
+    std::string output;
+    int status = 0;
+    const MemoryFileSystem after = runFailing(k, true, &output, &status);
+    const std::string source = sourceOf(failing);
+    const std::set<std::string> converted = expectNoHarm(after, "");
+    EXPECT_EQ(status, 1);
+    std::string expected;
+    if (kind == "list") {
+      expected = message(kOutOfMemory, "a");
+    } else {
+      for (const std::string& name : kSources) {
+        expected += name == source ? nothingReplaced(kOutOfMemory, name)
+                                   : healthyOutput()[name];
+      }
+      for (const std::string& name : {kSources[0], kSources[1]}) {
+        EXPECT_EQ(converted.count(name), name == source ? 0u : 1u) << name;
+      }
     }
-    for (std::size_t i = k; i < disk.operations.size(); ++i) {
-      EXPECT_EQ(disk.operations[i].rfind("create ", 0), std::string::npos)
-          << disk.operations[i];
-    }
+    EXPECT_EQ(output, expected);
   }
 }
 

@@ -5,15 +5,16 @@
 #include <filesystem>
 
 #include "name_rules.h"
+#include "new_file.h"
 #include "system_names.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Both kinds of file are std::FILE streams with the stdio buffer switched
-// off: the callers hand over large blocks, so a second buffer would only add
-// a copy, and without it every failure shows up in the call that caused it.
+// A source is a std::FILE stream with the stdio buffer switched off: the
+// scanner reads large blocks, so a second buffer would only add a copy, and
+// without it every failure shows up in the call that caused it.
 class StdioReadableFile final : public ReadableFile {
  public:
   explicit StdioReadableFile(std::FILE* file) : file_(file) {}
@@ -22,9 +23,14 @@ class StdioReadableFile final : public ReadableFile {
   long long read(char* buffer, std::size_t size) override {
     if (file_ == nullptr) return -1;
     std::size_t n = std::fread(buffer, 1, size, file_);
-    if (n == 0 && std::ferror(file_)) return -1;
+    if (n == 0 && std::ferror(file_)) {
+      error_ = lastSystemError();
+      return -1;
+    }
     return static_cast<long long>(n);
   }
+
+  int error() const override { return error_; }
 
   bool close() override {
     if (file_ == nullptr) return true;
@@ -35,47 +41,42 @@ class StdioReadableFile final : public ReadableFile {
 
  private:
   std::FILE* file_;
-};
-
-class StdioWritableFile final : public WritableFile {
- public:
-  explicit StdioWritableFile(std::FILE* file) : file_(file) {}
-  ~StdioWritableFile() override { close(); }
-
-  bool write(const char* data, std::size_t size) override {
-    if (file_ == nullptr) return false;
-    return std::fwrite(data, 1, size, file_) == size;
-  }
-
-  bool close() override {
-    if (file_ == nullptr) return true;
-    bool ok = std::fflush(file_) == 0;
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
-    return ok;
-  }
-
- private:
-  std::FILE* file_;
+  int error_ = 0;
 };
 
 class DiskFileSystem final : public FileSystem {
  public:
-  std::unique_ptr<ReadableFile> openForReading(
-      const std::string& path) override {
+  Status openForReading(const std::string& path,
+                        std::unique_ptr<ReadableFile>* file) override {
     const fs::path system = systemPath(path);
-    if (!systemIsFile(system)) return nullptr;
-    std::FILE* file = openSystemFile(system, "rb");
-    if (file == nullptr) return nullptr;
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    return std::make_unique<StdioReadableFile>(file);
+    if (!systemIsFile(system)) {
+      // A folder or a device is no source, and says so itself; of a name
+      // that is nothing, the system's reason is that it is not there.
+      const bool something = systemIsFolder(system);
+      return Status::Failure(Status::kCannotOpen, path,
+                             something ? 0 : kNoSuchFile);
+    }
+    std::FILE* stream = openSystemFile(system, "rb");
+    if (stream == nullptr) {
+      return Status::Failure(Status::kCannotOpen, path, lastSystemError());
+    }
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    *file = std::make_unique<StdioReadableFile>(stream);
+    return Status::Ok();
   }
 
-  std::unique_ptr<WritableFile> create(const std::string& path) override {
-    std::FILE* file = openSystemFile(systemPath(path), "wb");
-    if (file == nullptr) return nullptr;
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    return std::make_unique<StdioWritableFile>(file);
+  Status create(const std::string& path,
+                std::unique_ptr<WritableFile>* file) override {
+    return createNewFile(systemPath(path), path, file);
+  }
+
+  Status checkReplaceable(const std::string& path) override {
+    return checkReplaceableFile(systemPath(path), path);
+  }
+
+  void removeLeftover(const std::string& path) override {
+    const fs::path system = systemPath(temporaryName(path));
+    if (!system.empty()) removeLeftoverFile(system);
   }
 
   bool identify(const std::string& path, FileIdentity* identity) override {
@@ -98,6 +99,10 @@ class DiskFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+std::string temporaryName(const std::string& path) {
+  return path + ".tarvenik2trk-tmp";
+}
 
 bool inNameOrder(const FileName& a, const FileName& b) {
   auto lower = [](char c) { return static_cast<unsigned char>(asciiLower(c)); };

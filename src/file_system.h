@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "status.h"
+
 /// A file's name as the tool holds it, used exactly as it is: on POSIX the
 /// bytes of the name, on Windows its characters in UTF-8. A name that holds
 /// what cannot be carried so (a lone surrogate on Windows, or a character
@@ -42,34 +44,68 @@ class ReadableFile {
  public:
   virtual ~ReadableFile() = default;
   /// Reads up to `size` bytes into `buffer`; returns how many were read,
-  /// 0 at the end of the file, or -1 when the read failed.
+  /// 0 at the end of the file, or -1 when the read failed (error() says
+  /// why).
   virtual long long read(char* buffer, std::size_t size) = 0;
+  /// Returns the system's error code of the last read that failed; 0 when
+  /// none failed or the system gave none.
+  virtual int error() const = 0;
   /// Closes the file; returns false when the close failed.
   virtual bool close() = 0;
 };
 
-/// A file open for writing. Whatever is handed to write() goes to the file
-/// before it returns; nothing is buffered behind the caller's back. Neither
-/// write() nor close() throws, so both may be called while unwinding.
+/// A new file that takes its name only when it is committed. Until then it
+/// has no name or a temporary one (temporaryName()) that no run takes for a
+/// source or a track file, and whatever is of that name stays as it was.
+/// Destroyed uncommitted, the file is removed. Whatever is handed to write()
+/// goes to the system before it returns; nothing is buffered behind the
+/// caller's back. No function here throws, so each may be called while
+/// unwinding.
 class WritableFile {
  public:
+  /// Removes the file unless it was committed.
   virtual ~WritableFile() = default;
   /// Writes all `size` bytes of `data`; returns false when it could not.
   virtual bool write(const char* data, std::size_t size) = 0;
-  /// Closes the file; returns false when the close failed.
-  virtual bool close() = 0;
+  /// Makes what was written reach the disk and lets go of what writing
+  /// held (a descriptor), so that any number of files can wait for their
+  /// commit; returns false when it could not.
+  virtual bool finish() = 0;
+  /// Gives the finished file its name, in place of whatever had it (a
+  /// link itself is replaced, never written through); returns false when
+  /// it could not, and the file is then removed.
+  virtual bool commit() = 0;
+  /// Returns the system's error code of the last call that failed; 0 when
+  /// none failed or the system gave none.
+  virtual int error() const = 0;
 };
+
+/// Returns the name under which a new file for `path` may wait for its
+/// commit: `path` and ".tarvenik2trk-tmp", which no pattern of sources
+/// ("*.txt") or of track files ("*.trk") takes.
+std::string temporaryName(const std::string& path);
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  /// Opens the existing regular file `path` for reading, in binary; returns
-  /// null when it is missing, is not a regular file or cannot be opened.
-  virtual std::unique_ptr<ReadableFile> openForReading(
-      const std::string& path) = 0;
-  /// Creates `path` empty, replacing any file of that name, in binary;
-  /// returns null when it cannot be created.
-  virtual std::unique_ptr<WritableFile> create(const std::string& path) = 0;
+  /// Opens the existing regular file `path` for reading, in binary, into
+  /// `file`; returns kCannotOpen when it is missing, is not a regular file
+  /// or cannot be opened.
+  [[nodiscard]] virtual Status openForReading(
+      const std::string& path, std::unique_ptr<ReadableFile>* file) = 0;
+  /// Creates into `file` a new file, in binary, that replaces `path` when it
+  /// is committed (see WritableFile); returns kCannotCreate when it cannot.
+  [[nodiscard]] virtual Status create(const std::string& path,
+                                      std::unique_ptr<WritableFile>* file) = 0;
+  /// Returns ok when a new file could take the name `path` (nothing is
+  /// there, or a file or link that may be replaced), kCannotReplace when
+  /// the system tells that it could not: a folder of that name, a file that
+  /// another program holds open, no permission.
+  [[nodiscard]] virtual Status checkReplaceable(const std::string& path) = 0;
+  /// Removes the file that a conversion cut short left under
+  /// temporaryName(`path`), if one is there; anything else of that name is
+  /// left, and so is a file that cannot be removed.
+  virtual void removeLeftover(const std::string& path) = 0;
   /// Sets `identity` to that of the file or folder `path` (through links);
   /// returns false when nothing of that name exists or it cannot be
   /// examined.

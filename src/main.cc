@@ -7,6 +7,7 @@
 #include "console.h"
 #include "conversion_driver.h"
 #include "file_system.h"
+#include "interruption.h"
 #include "system_names.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
   // on to its end.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
+  // Cut short, a conversion leaves the earlier track files as they were.
+  handleInterruptions();
   ConversionDriver driver(standardConsole(), diskFileSystem(),
                           systemPathRules());
   return driver.run(systemCommandLine(argc, argv));

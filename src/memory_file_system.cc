@@ -25,6 +25,8 @@ class MemoryReadableFile : public ReadableFile {
     return static_cast<long long>(n);
   }
 
+  int error() const override { return MemoryFileSystem::kInjectedError; }
+
   bool close() override { return owner_.perform("close", path_); }
 
  private:
@@ -37,19 +39,44 @@ class MemoryReadableFile : public ReadableFile {
 class MemoryWritableFile : public WritableFile {
  public:
   MemoryWritableFile(MemoryFileSystem& owner, std::string path)
-      : owner_(owner), path_(std::move(path)) {}
+      : owner_(owner),
+        path_(std::move(path)),
+        temporary_(temporaryName(path_)) {}
+
+  ~MemoryWritableFile() override {
+    if (!committed_) owner_.files.erase(temporary_);
+  }
 
   bool write(const char* data, std::size_t size) override {
     if (!owner_.perform("write", path_)) return false;
-    owner_.files[path_].append(data, size);
+    owner_.files[temporary_].append(data, size);
     return true;
   }
 
-  bool close() override { return owner_.perform("close", path_); }
+  bool finish() override { return owner_.perform("finish", path_); }
+
+  bool commit() override {
+    if (!owner_.perform("replace", path_)) {
+      owner_.files.erase(temporary_);
+      return false;
+    }
+    auto file = owner_.files.extract(temporary_);
+    file.key() = path_;
+    owner_.files.erase(path_);
+    owner_.files.insert(std::move(file));
+    owner_.links.erase(path_);
+    owner_.renew(path_);
+    committed_ = true;
+    return true;
+  }
+
+  int error() const override { return MemoryFileSystem::kInjectedError; }
 
  private:
   MemoryFileSystem& owner_;
   std::string path_;
+  std::string temporary_;
+  bool committed_ = false;
 };
 
 }  // namespace
@@ -73,28 +100,50 @@ std::string MemoryFileSystem::resolve(const std::string& path) const {
   return link == links.end() ? name : link->second;
 }
 
-std::unique_ptr<ReadableFile> MemoryFileSystem::openForReading(
-    const std::string& path) {
-  if (!perform("open", path)) return nullptr;
-  auto file = files.find(resolve(path));
-  if (file == files.end()) return nullptr;
-  return std::make_unique<MemoryReadableFile>(*this, path, file->second);
+Status MemoryFileSystem::openForReading(const std::string& path,
+                                        std::unique_ptr<ReadableFile>* file) {
+  if (!perform("open", path)) {
+    return Status::Failure(Status::kCannotOpen, path, kInjectedError);
+  }
+  auto found = files.find(resolve(path));
+  if (found == files.end()) {
+    return Status::Failure(Status::kCannotOpen, path, 2);  // ENOENT
+  }
+  *file = std::make_unique<MemoryReadableFile>(*this, path, found->second);
+  return Status::Ok();
 }
 
-std::unique_ptr<WritableFile> MemoryFileSystem::create(
-    const std::string& path) {
-  if (!perform("create", path)) return nullptr;
-  if (isFolder(path)) return nullptr;
-  std::string target = resolve(path);
-  files[target].clear();
-  return std::make_unique<MemoryWritableFile>(*this, target);
+Status MemoryFileSystem::create(const std::string& path,
+                                std::unique_ptr<WritableFile>* file) {
+  if (!perform("create", path) || isFolder(temporaryName(path))) {
+    return Status::Failure(Status::kCannotCreate, path, kInjectedError);
+  }
+  const std::string name = separated(path);
+  files[temporaryName(name)].clear();
+  *file = std::make_unique<MemoryWritableFile>(*this, name);
+  return Status::Ok();
+}
+
+Status MemoryFileSystem::checkReplaceable(const std::string& path) {
+  if (!perform("check", path) || isFolder(path)) {
+    return Status::Failure(Status::kCannotReplace, path, kInjectedError);
+  }
+  return Status::Ok();
+}
+
+void MemoryFileSystem::removeLeftover(const std::string& path) {
+  const std::string leftover = temporaryName(separated(path));
+  if (files.count(leftover) != 0 && perform("remove", path)) {
+    files.erase(leftover);
+  }
 }
 
 bool MemoryFileSystem::identify(const std::string& path,
                                 FileIdentity* identity) {
   const std::string target = isFolder(path) ? folderName(path) : resolve(path);
   if (!isFolder(path) && files.count(target) == 0) return false;
-  auto [entry, added] = identities_.emplace(target, identities_.size() + 1);
+  auto [entry, added] = identities_.emplace(target, lastIdentity_ + 1);
+  if (added) ++lastIdentity_;
   *identity = {0, entry->second};
   return true;
 }

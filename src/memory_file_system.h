@@ -40,15 +40,27 @@ class MemoryFileSystem : public FileSystem {
   /// standard library does when memory runs out.
   bool failByRunningOutOfMemory = false;
 
-  /// Every operation so far, as "open NAME", "read NAME", "create NAME",
-  /// "write NAME", "close NAME" or "list NAME" (listFiles() and
-  /// listMatches()). Looking a name up, as identify() and isFolder() do, is
-  /// no operation.
+  /// Every operation so far, as "open NAME", "read NAME", "close NAME"
+  /// (a source), "create NAME", "write NAME", "finish NAME", "check NAME"
+  /// (checkReplaceable()), "replace NAME" (a commit), "remove NAME"
+  /// (removeLeftover(), of a leftover that is there) or "list NAME"
+  /// (listFiles() and listMatches()). Looking a name up, as identify() and
+  /// isFolder() do, is no operation; neither is the removal of a new file
+  /// that was not committed.
   std::vector<std::string> operations;
 
-  std::unique_ptr<ReadableFile> openForReading(
-      const std::string& path) override;
-  std::unique_ptr<WritableFile> create(const std::string& path) override;
+  /// The system's error code of every failure made to happen.
+  static constexpr int kInjectedError = 5;  // EIO
+
+  /// A new file is kept under temporaryName() in `files` until its commit
+  /// moves it to its own name (replacing a link there, not its target).
+  Status openForReading(const std::string& path,
+                        std::unique_ptr<ReadableFile>* file) override;
+  Status create(const std::string& path,
+                std::unique_ptr<WritableFile>* file) override;
+  /// A folder of that name cannot be replaced.
+  Status checkReplaceable(const std::string& path) override;
+  void removeLeftover(const std::string& path) override;
   /// A file's identity is its name once links are followed: the first
   /// name identified is 1, the next new one 2, and so on.
   bool identify(const std::string& path, FileIdentity* identity) override;
@@ -63,18 +75,22 @@ class MemoryFileSystem : public FileSystem {
   /// Records `operation` on `path`; returns false when it is to fail.
   bool perform(const char* operation, const std::string& path);
 
- private:
-  /// Returns the name of the file `path` stands for.
-  std::string resolve(const std::string& path) const;
+  /// Gives `path` a new identity, as a new file under an old name has.
+  void renew(const std::string& path) { identities_.erase(path); }
 
   /// Returns `path` with its separators as `files` spells them.
   std::string separated(const std::string& path) const;
+
+ private:
+  /// Returns the name of the file `path` stands for.
+  std::string resolve(const std::string& path) const;
 
   /// Returns `path` separated, without a "/" at its end ("f/" is folder
   /// "f").
   std::string folderName(const std::string& path) const;
 
   std::map<std::string, std::uint64_t> identities_;
+  std::uint64_t lastIdentity_ = 0;
 };
 
 #endif  // TARVENIK2TRK_MEMORY_FILE_SYSTEM_H_

@@ -7,27 +7,18 @@ OutputBuffer::OutputBuffer()
       cursor_(buffer_.get()),
       limit_(buffer_.get() + kSize) {}
 
-void OutputBuffer::open(std::unique_ptr<WritableFile> file,
-                        std::string name) {
-  file_ = std::move(file);
+void OutputBuffer::open(WritableFile* file, std::string name) {
+  file_ = file;
   fileName_ = std::move(name);
 }
 
 const Status& OutputBuffer::close() {
   flush();
   if (file_ != nullptr) {
-    bool closed = file_->close();
-    file_.reset();
-    if (!closed) fail(Status::Failure(Status::kCannotWrite, fileName_));
+    if (status_.ok() && !file_->finish()) failed();
+    file_ = nullptr;
   }
   return status_;
-}
-
-void OutputBuffer::closeQuietly() {
-  if (file_ == nullptr) return;
-  static_cast<void>(writeBuffered());
-  static_cast<void>(file_->close());
-  file_.reset();
 }
 
 void OutputBuffer::makeRoom(std::size_t size) {
@@ -41,13 +32,15 @@ void OutputBuffer::makeRoom(std::size_t size) {
   }
 }
 
-bool OutputBuffer::writeBuffered() {
+void OutputBuffer::flush() {
   const auto used = static_cast<std::size_t>(cursor_ - buffer_.get());
   cursor_ = buffer_.get();
-  return used == 0 || file_ == nullptr || !status_.ok() ||
-         file_->write(buffer_.get(), used);
+  if (used != 0 && file_ != nullptr && status_.ok() &&
+      !file_->write(buffer_.get(), used)) {
+    failed();
+  }
 }
 
-void OutputBuffer::flush() {
-  if (!writeBuffered()) fail(Status::Failure(Status::kCannotWrite, fileName_));
+void OutputBuffer::failed() {
+  fail(Status::Failure(Status::kCannotWrite, fileName_, file_->error()));
 }

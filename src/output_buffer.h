@@ -1,6 +1,6 @@
 // OutputBuffer is a file written through one large buffer: bytes are
 // gathered in memory and handed to the file in big blocks. The first
-// failure, of a write, a close or one its owner records, sticks: nothing is
+// failure, of a write, a finish or one its owner records, sticks: nothing is
 // written after it, and it is what status() reports.
 #ifndef TARVENIK2TRK_OUTPUT_BUFFER_H_
 #define TARVENIK2TRK_OUTPUT_BUFFER_H_
@@ -33,17 +33,14 @@ class OutputBuffer {
   /// Returns true while a file is open.
   bool isOpen() const { return file_ != nullptr; }
 
-  /// Makes `file`, named `name` in a failure, the file the bytes go to.
-  void open(std::unique_ptr<WritableFile> file, std::string name);
+  /// Makes `file`, named `name` in a failure, the file the bytes go to; it
+  /// must live until close().
+  void open(WritableFile* file, std::string name);
 
-  /// Writes out all that is buffered and closes the file. Returns the first
-  /// failure so far, kCannotWrite naming the file when this write or close
-  /// failed.
+  /// Writes out all that is buffered and finishes the file (see
+  /// WritableFile::finish()). Returns the first failure so far, kCannotWrite
+  /// naming the file when this write or finish failed.
   [[nodiscard]] const Status& close();
-
-  /// Writes out all that is buffered (unless a failure stopped the output)
-  /// and closes the file, recording nothing. Allocates nothing.
-  void closeQuietly();
 
   /// Returns room for `size` more bytes, writing out what the buffer holds
   /// first when they would not fit.
@@ -68,14 +65,14 @@ class OutputBuffer {
 
  private:
   /// Hands the buffered bytes to the file (unless there is none or a
-  /// failure stopped the output) and empties the buffer. Returns false when
-  /// the write failed; allocates nothing.
-  bool writeBuffered();
-
-  /// writeBuffered(), recording a failure.
+  /// failure stopped the output), empties the buffer, and records a
+  /// failure.
   void flush();
 
-  std::unique_ptr<WritableFile> file_;
+  /// Records a failure of the file's last write or finish.
+  void failed();
+
+  WritableFile* file_ = nullptr;
   std::string fileName_;
   Status status_;
 

@@ -30,7 +30,7 @@ void SourceList::addGiven(const FileName& name) {
       addFile(name);
     }
   } catch (const std::bad_alloc&) {
-    sources_.push_back({name, Status::kOutOfMemory});
+    sources_.push_back({name, Status::kOutOfMemory, {}});
   }
 }
 
@@ -39,26 +39,52 @@ void SourceList::addTyped(const FileName& name) { addFile(name); }
 void SourceList::addFile(FileName name) {
   FileIdentity identity;
   if (!name.exact || !files_.identify(name.bytes, &identity)) {
-    sources_.push_back({std::move(name), Status::kCannotOpen});
+    sources_.push_back({std::move(name), Status::kCannotOpen, {}});
+    return;
+  }
+  identities_.insert(identity);
+  const auto [first, added] =
+      outputs_.try_emplace(outputOf(name.bytes), sources_.size(), identity);
+  if (added) {
+    sources_.push_back({std::move(name), Status::kOk, {}});
     return;
   }
   // The same file by another name ("./a.txt", a link, a folder and a file
-  // in it) is converted once.
-  if (!identities_.insert(identity).second) return;
-  sources_.push_back({std::move(name), Status::kOk});
+  // in it) is converted once. Another file whose block files would be the
+  // same ("DK.txt" and "DK.v2.txt") is not converted, and neither is the
+  // first: no order of the names can make one's output the other's.
+  if (first->second.second == identity) return;
+  Source& earlier = sources_[first->second.first];
+  earlier.problem = Status::kSameTrackFiles;
+  sources_.push_back({std::move(name), Status::kSameTrackFiles,
+                      earlier.name.bytes});
+}
+
+SourceList::Output SourceList::outputOf(const std::string& name) {
+  NameParts parts = splitName(name, rules_);
+  Output output;
+  if (!files_.identify(parts.folder.empty() ? "." : parts.folder,
+                       &output.folder)) {
+    output.folderName = std::move(parts.folder);
+  }
+  output.stem = std::move(parts.stem);
+  if (rules_.windows) {
+    for (char& c : output.stem) c = asciiLower(c);
+  }
+  return output;
 }
 
 void SourceList::addFolder(const FileName& folder) {
   std::vector<FileName> files;
   if (!files_.listFiles(folder.bytes, &files)) {
-    sources_.push_back({folder, Status::kCannotOpen});
+    sources_.push_back({folder, Status::kCannotOpen, {}});
     return;
   }
   std::erase_if(files, [](const FileName& file) {
     return !isTextFileName(file.bytes);
   });
   if (files.empty()) {
-    sources_.push_back({folder, Status::kNoSource});
+    sources_.push_back({folder, Status::kNoSource, {}});
     return;
   }
   std::sort(files.begin(), files.end(), inNameOrder);
@@ -71,7 +97,7 @@ void SourceList::addFolder(const FileName& folder) {
 void SourceList::addMatches(const FileName& pattern) {
   std::vector<FileName> matches;
   if (!files_.listMatches(pattern.bytes, &matches) || matches.empty()) {
-    sources_.push_back({pattern, Status::kNoSource});
+    sources_.push_back({pattern, Status::kNoSource, {}});
     return;
   }
   std::sort(matches.begin(), matches.end(), inNameOrder);

@@ -3,11 +3,15 @@
 // folder, or under Windows rules for what a pattern matches. Listing them
 // first means that a run never converts a block file it wrote itself, and
 // that it knows every source before it writes anything, so that no block
-// file replaces one of them.
+// file replaces one of them, and that two sources whose block files would
+// have the same names are found before either is converted.
 #ifndef TARVENIK2TRK_SOURCE_LIST_H_
 #define TARVENIK2TRK_SOURCE_LIST_H_
 
+#include <map>
 #include <set>
+#include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +26,13 @@ struct Source {
   /// kOk for a source to convert; kCannotOpen for a name that is no file
   /// or folder (or a folder that cannot be read), kNoSource for a folder
   /// without a .txt file or a pattern that matches nothing, kOutOfMemory
-  /// when memory ran out while listing a folder or a pattern.
+  /// when memory ran out while listing a folder or a pattern,
+  /// kSameTrackFiles for a source whose block files would be those of
+  /// another: neither is converted.
   Status::Code problem = Status::kOk;
+  /// With kSameTrackFiles, the name of the first source listed of those
+  /// whose block files are the same; empty for that source itself.
+  std::string sameTrackFilesAs;
 };
 
 class SourceList {
@@ -36,7 +45,11 @@ class SourceList {
   /// folders inside it are not entered), in name order; under Windows
   /// rules, the files and folders that a "*" or "?" in its last part
   /// matches, in name order, each folder for its .txt files. A file that is
-  /// listed already, by this or any other name, is not listed again.
+  /// listed already under the same stem in the same folder, by this or any
+  /// other name, is not listed again; a file of the same stem in the same
+  /// folder as a listed one, but another file, makes both kSameTrackFiles
+  /// (the folder is compared by identity, and under Windows rules the stem
+  /// with A to Z taken as a to z).
   void addGiven(const FileName& name);
 
   /// Adds `name`, typed at the prompt, as a file: a folder or a pattern
@@ -59,10 +72,23 @@ class SourceList {
   /// Adds what the pattern `pattern` matches, in name order.
   void addMatches(const FileName& pattern);
 
+  /// What names a source's block files: its folder and its stem.
+  struct Output {
+    FileIdentity folder;
+    std::string folderName;  // where the folder cannot be identified
+    std::string stem;        // under Windows rules with A to Z as a to z
+    auto operator<=>(const Output&) const = default;
+  };
+  /// Returns the output of the source `name`.
+  Output outputOf(const std::string& name);
+
   FileSystem& files_;
   const PathRules rules_;
   std::vector<Source> sources_;
   std::set<FileIdentity> identities_;
+  /// For each output, the place in sources_ of the first source listed
+  /// for it, and that source's identity.
+  std::map<Output, std::pair<std::size_t, FileIdentity>> outputs_;
 };
 
 /// Returns true when `name` ends in ".txt", in any case, after a name.

@@ -44,6 +44,7 @@ std::vector<std::string> entries(const SourceList& list) {
 const std::string kCannotOpen = " !" + std::to_string(Status::kCannotOpen);
 const std::string kNoSource = " !" + std::to_string(Status::kNoSource);
 const std::string kOutOfMemory = " !" + std::to_string(Status::kOutOfMemory);
+const std::string kSame = " !" + std::to_string(Status::kSameTrackFiles);
 
 TEST(SourceListTest, ListsWhatEachNameGivenStandsFor) {
   struct Case {
@@ -59,12 +60,21 @@ TEST(SourceListTest, ListsWhatEachNameGivenStandsFor) {
       // it not entered; "f/" is "f".
       {{"f"}, &kPosix, {"f/A.txt", "f/a.txt", "f/b.TXT", "f/C.txt"}},
       {{"f/"}, &kPosix, {"f/A.txt", "f/a.txt", "f/b.TXT", "f/C.txt"}},
-      {{"f"}, &kWindows, {"f\\A.txt", "f\\a.txt", "f\\b.TXT", "f\\C.txt"}},
+      // Under Windows rules "A.txt" and "a.txt" have the same block files:
+      // neither is converted.
+      {{"f"},
+       &kWindows,
+       {"f\\A.txt" + kSame, "f\\a.txt" + kSame, "f\\b.TXT", "f\\C.txt"}},
       {{"empty", "f/sub.txt"}, &kPosix,
        {"empty" + kNoSource, "f/sub.txt/DK.txt"}},
-      // The same file twice, by any name, is listed once, where it first
-      // stood.
-      {{"DK1.txt", "link.txt", "DK1.txt"}, &kPosix, {"DK1.txt"}},
+      // The same file twice, by any name of the same stem in the same
+      // folder, is listed once, where it first stood; by a name of another
+      // stem it has other block files, and is listed again.
+      {{"DK1.txt", "link.txt", "DK1.txt"}, &kPosix, {"DK1.txt", "link.txt"}},
+      // Other files of the same stem in the same folder: none is converted.
+      {{"g/DK.txt_old", "g"},
+       &kPosix,
+       {"g/DK.txt_old" + kSame, "g/DK.txt" + kSame}},
       {{"f/a.txt", "f"}, &kPosix, {"f/a.txt", "f/A.txt", "f/b.TXT", "f/C.txt"}},
       {{"f", "f/a.txt", "f/"}, &kPosix,
        {"f/A.txt", "f/a.txt", "f/b.TXT", "f/C.txt"}},
@@ -72,13 +82,15 @@ TEST(SourceListTest, ListsWhatEachNameGivenStandsFor) {
       // folder they match stands for its .txt files; "*.*" takes names
       // without a "." too; no match is no source.
       {{"g/*.txt"}, &kWindows, {"g/DK.txt", "g/x.txt\\DK.txt"}},
-      {{"g/DK.*"}, &kWindows, {"g/DK.txt", "g/DK.txt_old"}},
+      {{"g/DK.*"}, &kWindows, {"g/DK.txt" + kSame, "g/DK.txt_old" + kSame}},
       {{"*.*"},
        &kWindows,
-       {"DK1.txt", "DK2.txt", "empty" + kNoSource, "f\\A.txt", "f\\a.txt",
-        "f\\b.TXT", "f\\C.txt", "g\\DK.txt", "README"}},
+       {"DK1.txt", "DK2.txt", "empty" + kNoSource, "f\\A.txt" + kSame,
+        "f\\a.txt" + kSame, "f\\b.TXT", "f\\C.txt", "g\\DK.txt", "README"}},
       {{"F/?.TXT"}, &kWindows, {"F/?.TXT" + kNoSource}},
-      {{"f/?.TXT"}, &kWindows, {"f/A.txt", "f/a.txt", "f/b.TXT", "f/C.txt"}},
+      {{"f/?.TXT"},
+       &kWindows,
+       {"f/A.txt" + kSame, "f/a.txt" + kSame, "f/b.TXT", "f/C.txt"}},
       {{"*.none", "DK1.txt"}, &kWindows, {"*.none" + kNoSource, "DK1.txt"}},
       {{"g*/DK.txt"}, &kWindows, {"g*/DK.txt" + kCannotOpen}},
       // Elsewhere the shell expands patterns: one left is a name.

@@ -121,8 +121,8 @@ SourceScanner::SourceScanner(FileSystem& files)
 
 Status SourceScanner::open(const std::string& name) {
   name_ = name;
-  file_ = files_.openForReading(name);
-  if (file_ == nullptr) return Status::Failure(Status::kCannotOpen, name);
+  Status opened = files_.openForReading(name, &file_);
+  if (!opened.ok()) return opened;
   capacity_ = kReadSize;
   buffer_ = paddedBuffer(capacity_);
   return Status::Ok();
@@ -146,7 +146,7 @@ bool SourceScanner::refill() {
   char* fresh = buffer_.get() + end_;
   long long n = file_->read(fresh, capacity_ - end_);
   if (n < 0) {
-    status_ = Status::Failure(Status::kCannotRead, name_);
+    status_ = Status::Failure(Status::kCannotRead, name_, file_->error());
     atEnd_ = true;
     return false;
   }

@@ -21,6 +21,10 @@ struct [[nodiscard]] Status {
     kIsSource,      // a track file to be created is the source itself
     kOutOfMemory,   // no memory was left for a line of the source, for the
                     // typed name, or for the names of a folder or pattern
+    kCannotReplace,   // a finished track file could not take the place of
+                      // the earlier one of its name
+    kSameTrackFiles,  // two sources of the run would write the same track
+                      // files
   };
 
   Code code = kOk;

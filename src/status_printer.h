@@ -10,9 +10,11 @@
 
 inline void PrintTo(const Status& status, std::ostream* os) {
   static constexpr const char* kNames[] = {
-      "kOk",          "kCannotOpen", "kNoSource",   "kCannotRead",
-      "kCannotCreate", "kCannotWrite", "kIsSource",  "kOutOfMemory"};
-  static_assert(sizeof kNames / sizeof kNames[0] == Status::kOutOfMemory + 1);
+      "kOk",          "kCannotOpen",  "kNoSource",    "kCannotRead",
+      "kCannotCreate", "kCannotWrite", "kIsSource",    "kOutOfMemory",
+      "kCannotReplace", "kSameTrackFiles"};
+  static_assert(sizeof kNames / sizeof kNames[0] ==
+                Status::kSameTrackFiles + 1);
   *os << kNames[status.code] << "(\"";
   for (char c : status.file) {
     const auto byte = static_cast<unsigned char>(c);
@@ -23,7 +25,9 @@ inline void PrintTo(const Status& status, std::ostream* os) {
       *os << "\\x" << kHex[byte >> 4] << kHex[byte & 15];
     }
   }
-  *os << "\")";
+  *os << "\"";
+  if (status.error != 0) *os << ", error " << status.error;
+  *os << ")";
 }
 
 #endif  // TARVENIK2TRK_STATUS_PRINTER_H_

@@ -26,7 +26,7 @@ inline constexpr std::pair<char32_t, std::string_view> kShiftJisCharacters[] =
         {U'終', "\x8F\x49"}, {U'経', "\x8C\x6F"}, {U'緯', "\x88\xDC"},
         {U'行', "\x8D\x73"}, {U'読', "\x93\xC7"}, {U'足', "\x91\xAB"},
         {U'込', "\x8D\x9E"}, {U'重', "\x8F\x64"}, {U'開', "\x8A\x4A"},
-        {U'飛', "\x94\xF2"},
+        {U'飛', "\x94\xF2"}, {U'。', "\x81\x42"}, {U'置', "\x92\x75"},
 };
 
 /// Returns the Shift_JIS bytes of `utf8`, which holds ASCII, hiragana
@@ -101,6 +101,9 @@ inline const std::string kCannotWrite = shiftJis("ファイルに書き込めま
 // A track file would be a source of the run.
 inline const std::string kIsSource =
     shiftJis("入力ファイルには書き込めません(");
+// A new block file cannot take the place of the earlier one.
+inline const std::string kCannotReplace =
+    shiftJis("ファイルを置き換えられません(");
 // There is not enough memory.
 inline const std::string kOutOfMemory = shiftJis("メモリが足りません(");
 // A block file of an earlier run remains.
@@ -143,6 +146,14 @@ inline std::string usage(const std::string& lineEnd) {
 /// file `name`.
 inline std::string message(const std::string& start, const std::string& name) {
   return start + name + ")\r\n";
+}
+
+/// Returns the message that begins with `start` for the file `name` of a
+/// conversion that failed and left the earlier block files as they were.
+inline std::string nothingReplaced(const std::string& start,
+                                   const std::string& name) {
+  return start + name + ")" + shiftJis("。トラックファイルは置き換えていません") +
+         "\r\n";
 }
 
 /// Returns the message that the source `later` is not converted, since it

@@ -75,6 +75,18 @@ inline constexpr std::string_view kSameTrackFiles =
     "\x83g\x83\x89\x83\x62\x83N\x83t\x83@\x83\x43\x83\x8B\x96\xBC\x82\xAA"
     "\x8F\x64\x82\xC8\x82\xE9\x82\xBD\x82\xDF\x95\xCF\x8A\xB7\x82\xB5\x82"
     "\xDC\x82\xB9\x82\xF1(";
+// "ファイルを置き換えられません(" ... ")": a finished block file cannot take
+// the place of the earlier one of its name.
+inline constexpr std::string_view kCannotReplace =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x92\x75\x82\xAB\x8A\xB7\x82\xA6\x82\xE7\x82\xEA\x82\xDC\x82\xB9\x82\xF1\x28";
+// "。トラックファイルは置き換えていません" after the ")" of a failure's
+// message: the source's earlier block files were all left as they were.
+inline constexpr std::string_view kNothingReplaced =
+    "\x81\x42\x83\x67\x83\x89\x83\x62\x83\x4E\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xCD\x92\x75\x82\xAB\x8A\xB7\x82\xA6\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1";
+// ")" alone, before kNothingReplaced.
+inline constexpr std::string_view kNameEnd = ")";
+// CR LF, the end of a message.
+inline constexpr std::string_view kLineEnd = "\r\n";
 // ")" and CR LF: the end of every message that names a file.
 inline constexpr std::string_view kMessageEnd = ")\r\n";
 

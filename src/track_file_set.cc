@@ -10,48 +10,17 @@ constexpr std::string_view kColumnLine = "H  Latitude     Longitude\r\n";
 
 }  // namespace
 
-TrackFileSet::TrackFileSet(FileSystem& files, std::string stemPath,
-                           const std::set<FileIdentity>& sources)
-    : files_(files), stemPath_(std::move(stemPath)), sources_(sources) {}
-
-TrackFileSet::~TrackFileSet() {
-  // Left early (a failure elsewhere, or no memory): the tracks converted so
-  // far still reach the file. Whoever left has its own failure to report,
-  // and may be unwinding because memory ran out, so nothing here allocates:
-  // a failure is neither recorded nor reported.
-  output_.closeQuietly();
-}
-
-std::string TrackFileSet::blockFileName(std::string_view stemPath,
-                                        long long block) {
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, block).ptr;
-  std::string_view number(digits, static_cast<std::size_t>(end - digits));
-  std::string name(stemPath);
-  name += ".hMOR";
-  if (number.size() < 4) name.append(4 - number.size(), '0');
-  name += number;
-  name += ".trk";
-  return name;
-}
-
 const Status& TrackFileSet::startBlock() {
-  const long long block = trackCount_ / kTracksPerFile;
   if (!output_.status().ok()) return output_.status();
   if (output_.isOpen() && !closeCurrent().ok()) return output_.status();
-  std::string name = blockFileName(stemPath_, block);
-  FileIdentity existing;
-  if (files_.identify(name, &existing) && sources_.count(existing) != 0) {
-    output_.fail(Status::Failure(Status::kIsSource, name));
+  WritableFile* file = nullptr;
+  Status created = run_.createBlock(&file);
+  if (!created.ok()) {
+    output_.fail(std::move(created));
     return output_.status();
   }
-  std::unique_ptr<WritableFile> file = files_.create(name);
-  if (file == nullptr) {
-    output_.fail(Status::Failure(Status::kCannotCreate, name));
-    return output_.status();
-  }
-  output_.open(std::move(file), std::move(name));
-  nextBlockStart_ = (block + 1) * kTracksPerFile;
+  output_.open(file, run_.blockName(run_.blockCount() - 1));
+  nextBlockStart_ += kTracksPerFile;
   return output_.status();
 }
 

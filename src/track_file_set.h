@@ -1,6 +1,7 @@
-// TrackFileSet writes tracks into a numbered series of block files named
-// after the file stem, 1000 tracks to a file: stem.hMOR0000.trk holds tracks
-// 1 to 1000, stem.hMOR0001.trk the next thousand, and so on. Every line ends
+// TrackFileSet writes the tracks of a source into its numbered series of
+// block files, which its RunOutput creates and commits, 1000 tracks to a
+// file: stem.hMOR0000.trk holds tracks 1 to 1000, stem.hMOR0001.trk the next
+// thousand, and so on. Every line ends
 // with CR LF on every system. The current block file is written through an
 // OutputBuffer, where the first failure sticks and is reported.
 #ifndef TARVENIK2TRK_TRACK_FILE_SET_H_
@@ -8,13 +9,13 @@
 
 #include <cstddef>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 
 #include "file_system.h"
 #include "output_buffer.h"
 #include "point_writer.h"
+#include "run_output.h"
 #include "source_line.h"
 #include "status.h"
 
@@ -22,22 +23,18 @@ class TrackFileSet {
  public:
   static constexpr long long kTracksPerFile = 1000;
 
-  /// Block files are named `stemPath` + ".hMOR" + the block number with at
-  /// least four digits + ".trk". `sources` are the files that the run
-  /// converts, which it must keep: a block file that would be one of them
-  /// is never created. They must outlive the set.
-  TrackFileSet(FileSystem& files, std::string stemPath,
-               const std::set<FileIdentity>& sources);
-  ~TrackFileSet();
+  /// The block files are created by `run`, begun for the source, which
+  /// must outlive the set.
+  explicit TrackFileSet(RunOutput& run) : run_(run) {}
 
   TrackFileSet(const TrackFileSet&) = delete;
   TrackFileSet& operator=(const TrackFileSet&) = delete;
 
   /// Called before every read of a source line. When the track count is a
-  /// multiple of 1000 and its block file was not yet created in this run,
-  /// closes the current block file and creates that one, empty. Returns the
-  /// first failure so far: kCannotWrite when the close failed, kCannotCreate
-  /// when the creation did, kIsSource when the new file would be a source.
+  /// multiple of 1000 and its block file was not yet created, finishes the
+  /// current block file and creates that one, empty. Returns the first
+  /// failure so far: kCannotWrite when the finish failed, or what
+  /// RunOutput::createBlock() returns.
   [[nodiscard]] const Status& prepareBlock() {
     return trackCount_ != nextBlockStart_ ? output_.status() : startBlock();
   }
@@ -53,29 +50,20 @@ class TrackFileSet {
     return points_.write(output_, line.text);
   }
 
-  /// Writes out all that is buffered and closes the current block file.
-  /// Returns the first failure so far, kCannotWrite when this close failed.
+  /// Writes out all that is buffered and finishes the current block file.
+  /// Returns the first failure so far, kCannotWrite when this failed.
   [[nodiscard]] Status closeCurrent();
 
   /// Returns the number of tracks begun so far.
   long long trackCount() const { return trackCount_; }
-
-  /// Returns the number of block files created so far.
-  long long blockCount() const { return nextBlockStart_ / kTracksPerFile; }
-
-  /// Returns the name of block file `block` for `stemPath`.
-  static std::string blockFileName(std::string_view stemPath, long long block);
 
  private:
   /// prepareBlock() when the track count is that of the next block: creates
   /// its block file unless an earlier failure stopped the output.
   [[nodiscard]] const Status& startBlock();
 
-  FileSystem& files_;
-  std::string stemPath_;
-  const std::set<FileIdentity>& sources_;
-
-  OutputBuffer output_;           // the current block file
+  RunOutput& run_;
+  OutputBuffer output_;           // the current block file, the run's
   long long nextBlockStart_ = 0;  // the track count that starts the next
                                   // block; 1000 times the blocks created
   long long trackCount_ = 0;

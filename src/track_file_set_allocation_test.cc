@@ -1,4 +1,4 @@
-// Whether a TrackFileSet allocates when it is destroyed. Every allocation of
+// Whether a conversion left early allocates while its output is discarded. Every allocation of
 // this test program goes through the operator new below, so it is a program
 // of its own: the replacement applies to no other test.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "run_output.h"
 #include "track_file_set.h"
 
 namespace {
@@ -40,29 +41,34 @@ namespace {
 class FailingWritesDisk : public FileSystem {
  public:
   int writes = 0;
-  int closes = 0;
+  int removed = 0;
 
-  std::unique_ptr<ReadableFile> openForReading(const std::string&) override {
-    return nullptr;
+  Status openForReading(const std::string& path,
+                        std::unique_ptr<ReadableFile>*) override {
+    return Status::Failure(Status::kCannotOpen, path);
   }
-  std::unique_ptr<WritableFile> create(const std::string&) override {
+  Status create(const std::string&,
+                std::unique_ptr<WritableFile>* file) override {
     class File : public WritableFile {
      public:
       explicit File(FailingWritesDisk& disk) : disk_(disk) {}
+      ~File() override { ++disk_.removed; }
       bool write(const char*, std::size_t) override {
         ++disk_.writes;
         return false;
       }
-      bool close() override {
-        ++disk_.closes;
-        return true;
-      }
+      bool finish() override { return true; }
+      bool commit() override { return true; }
+      int error() const override { return 0; }
 
      private:
       FailingWritesDisk& disk_;
     };
-    return std::make_unique<File>(*this);
+    *file = std::make_unique<File>(*this);
+    return Status::Ok();
   }
+  Status checkReplaceable(const std::string&) override { return Status::Ok(); }
+  void removeLeftover(const std::string&) override {}
   bool identify(const std::string&, FileIdentity*) override {
     return false;
   }
@@ -78,15 +84,15 @@ class FailingWritesDisk : public FileSystem {
 const std::set<FileIdentity> kNoSources;
 
 // A run left early because memory ran out unwinds through the track file
-// set, which must then not allocate: a second bad_alloc out of its
-// destructor would end the process. It still tries to write out what it
-// holds, and closes the file.
-TEST(TrackFileSetAllocationTest, LeftEarlyClosesItsFileWithoutAllocating) {
+// set and discards the output, which must then not allocate: a second
+// bad_alloc would end the process. The new block file is removed unwritten.
+TEST(TrackFileSetAllocationTest, LeftEarlyDiscardsItsFileWithoutAllocating) {
   FailingWritesDisk disk;
+  RunOutput output(disk, kNoSources);
   // A stem too long for a string's inline room: copying the file's name
   // would allocate.
-  const std::string stem(100, 's');
-  auto tracks = std::make_unique<TrackFileSet>(disk, stem, kNoSources);
+  output.begin(std::string(100, 's'), 0);
+  auto tracks = std::make_unique<TrackFileSet>(output);
   ASSERT_TRUE(tracks->prepareBlock().ok());
   tracks->beginTrack("t", 1);
   const std::string line = "Data=1,2" + std::string(SourceLine::kPadding, '9');
@@ -94,10 +100,11 @@ TEST(TrackFileSetAllocationTest, LeftEarlyClosesItsFileWithoutAllocating) {
   allocations = 0;
   countAllocations = true;
   tracks.reset();
+  output.discard();
   countAllocations = false;
   EXPECT_EQ(allocations, 0);
-  EXPECT_EQ(disk.writes, 1);
-  EXPECT_EQ(disk.closes, 1);
+  EXPECT_EQ(disk.writes, 0);
+  EXPECT_EQ(disk.removed, 1);
 }
 
 }  // namespace

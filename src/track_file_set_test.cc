@@ -8,11 +8,23 @@
 #include <vector>
 
 #include "memory_file_system.h"
+#include "run_output.h"
 #include "status_printer.h"
 
 namespace {
 
 const std::set<FileIdentity> kNoSources;
+
+// The output of one source of stem `stem` in `files`: the tests write its
+// block files through a TrackFileSet and read them back once committed.
+struct OneSource {
+  OneSource(MemoryFileSystem& files, std::string stem,
+      const std::set<FileIdentity>& sources = kNoSources)
+      : output(files, sources) {
+    output.begin(std::move(stem), 0);
+  }
+  RunOutput output;
+};
 
 // Writes the point lines of the Data line `line`, which is followed by
 // padding as a source line is (digits, which a copy too long would show).
@@ -25,12 +37,14 @@ bool addPoints(TrackFileSet& tracks, const std::string& line) {
 TEST(TrackFileSetTest, WritesHeadingsAndPointLinesWithCrLf) {
   MemoryFileSystem files;
   {
-    TrackFileSet tracks(files, "DK01", kNoSources);
+    OneSource run(files, "DK01");
+    TrackFileSet tracks(run.output);
     ASSERT_TRUE(tracks.prepareBlock().ok());
     tracks.beginTrack("RoadNum", 3);
     EXPECT_TRUE(addPoints(tracks, "Data=(35.5,139.7),(35.6,139.8)"));
     tracks.beginTrack("\x95\x5C", -12);  // a Shift_JIS name, a negative number
     ASSERT_TRUE(tracks.closeCurrent().ok());
+    ASSERT_TRUE(run.output.commit().ok());
   }
   EXPECT_EQ(files.files["DK01.hMOR0000.trk"],
             "\r\n"
@@ -59,7 +73,8 @@ TEST(TrackFileSetTest, WritesCoordinateTextsOfEveryLengthExactly) {
   MemoryFileSystem files;
   std::string expected = "\r\nH  t(1)\r\n\r\nH  Latitude     Longitude\r\n";
   {
-    TrackFileSet tracks(files, "s", kNoSources);
+    OneSource run(files, "s");
+    TrackFileSet tracks(run.output);
     ASSERT_TRUE(tracks.prepareBlock().ok());
     tracks.beginTrack("t", 1);
     for (std::size_t n : lengths) {
@@ -74,6 +89,7 @@ TEST(TrackFileSetTest, WritesCoordinateTextsOfEveryLengthExactly) {
       }
     }
     ASSERT_TRUE(tracks.closeCurrent().ok());
+    ASSERT_TRUE(run.output.commit().ok());
   }
   EXPECT_EQ(files.files["s.hMOR0000.trk"], expected);
 }
@@ -92,7 +108,8 @@ TEST(TrackFileSetTest, WritesDenseLinesAcrossFullBuffers) {
   MemoryFileSystem files;
   std::string expected;
   {
-    TrackFileSet tracks(files, "s", kNoSources);
+    OneSource run(files, "s");
+    TrackFileSet tracks(run.output);
     ASSERT_TRUE(tracks.prepareBlock().ok());
     for (int t = 1; t <= 20; ++t) {
       tracks.beginTrack("t", t);
@@ -101,6 +118,7 @@ TEST(TrackFileSetTest, WritesDenseLinesAcrossFullBuffers) {
                   ")\r\n\r\nH  Latitude     Longitude\r\n" + points;
     }
     ASSERT_TRUE(tracks.closeCurrent().ok());
+    ASSERT_TRUE(run.output.commit().ok());
   }
   ASSERT_GT(expected.size(), 3 * OutputBuffer::kSize);
   EXPECT_TRUE(files.files["s.hMOR0000.trk"] == expected);
@@ -108,43 +126,25 @@ TEST(TrackFileSetTest, WritesDenseLinesAcrossFullBuffers) {
 
 TEST(TrackFileSetTest, TellsOfALoneLatitude) {
   MemoryFileSystem files;
-  TrackFileSet tracks(files, "s", kNoSources);
+  OneSource run(files, "s");
+  TrackFileSet tracks(run.output);
   ASSERT_TRUE(tracks.prepareBlock().ok());
   tracks.beginTrack("t", 1);
   EXPECT_TRUE(addPoints(tracks, "Data=1,2"));
   EXPECT_FALSE(addPoints(tracks, "Data=3,4,5"));
   ASSERT_TRUE(tracks.closeCurrent().ok());
+  ASSERT_TRUE(run.output.commit().ok());
   EXPECT_EQ(files.files["s.hMOR0000.trk"],
             "\r\nH  t(1)\r\n\r\nH  Latitude     Longitude\r\n"
             "T  N1   E2\r\nT  N3   E4\r\n");
-}
-
-TEST(TrackFileSetTest, NamesBlockFiles) {
-  const struct {
-    const char* stem;
-    long long block;
-    const char* name;
-  } cases[] = {
-      {"DK01", 0, "DK01.hMOR0000.trk"},
-      {"dir/DK01", 7, "dir/DK01.hMOR0007.trk"},
-      {"s", 99, "s.hMOR0099.trk"},
-      {"s", 100, "s.hMOR0100.trk"},
-      {"s", 999, "s.hMOR0999.trk"},
-      {"s", 1000, "s.hMOR1000.trk"},
-      {"s", 9999, "s.hMOR9999.trk"},
-      {"s", 10000, "s.hMOR10000.trk"},
-      {"", 123456, ".hMOR123456.trk"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(TrackFileSet::blockFileName(c.stem, c.block), c.name);
-  }
 }
 
 // Feeds `count` tracks, numbered from 1, through a TrackFileSet the way the
 // conversion loop does: prepareBlock() before every read, one track per
 // read, and once more before the read that meets the end.
 void writeTracks(MemoryFileSystem& files, long long count) {
-  TrackFileSet tracks(files, "s", kNoSources);
+  OneSource run(files, "s");
+  TrackFileSet tracks(run.output);
   for (long long i = 1; i <= count; ++i) {
     ASSERT_TRUE(tracks.prepareBlock().ok());
     tracks.beginTrack("t", i);
@@ -152,6 +152,7 @@ void writeTracks(MemoryFileSystem& files, long long count) {
   }
   ASSERT_TRUE(tracks.prepareBlock().ok());
   ASSERT_TRUE(tracks.closeCurrent().ok());
+  ASSERT_TRUE(run.output.commit().ok());
 }
 
 // Returns the numbers of the tracks in a block file, in order.
@@ -184,7 +185,7 @@ TEST(TrackFileSetTest, RotatesEvery1000Tracks) {
     ASSERT_EQ(files.files.size(), c.perFile.size()) << c.tracks << " tracks";
     long long next = 1;
     for (std::size_t block = 0; block < c.perFile.size(); ++block) {
-      const std::string name = TrackFileSet::blockFileName("s", block);
+      const std::string name = blockFileName("s", static_cast<long long>(block));
       ASSERT_EQ(files.files.count(name), 1u) << name;
       std::vector<long long> expected;
       for (long long i = 0; i < c.perFile[block]; ++i)
@@ -200,13 +201,15 @@ TEST(TrackFileSetTest, WritesInLargeBlocks) {
   for (int p = 0; p < 300; ++p) line += "(35.681236,139.767125),";
   MemoryFileSystem files;
   {
-    TrackFileSet tracks(files, "s", kNoSources);
+    OneSource run(files, "s");
+    TrackFileSet tracks(run.output);
     ASSERT_TRUE(tracks.prepareBlock().ok());
     for (int i = 1; i <= 1000; ++i) {
       tracks.beginTrack("t", i);
       addPoints(tracks, line);
     }
     ASSERT_TRUE(tracks.closeCurrent().ok());
+    ASSERT_TRUE(run.output.commit().ok());
   }
   const std::size_t size = files.files["s.hMOR0000.trk"].size();
   ASSERT_GT(size, std::size_t{7} * 1024 * 1024);
@@ -221,11 +224,13 @@ TEST(TrackFileSetTest, KeepsATextLargerThanTheBufferWhole) {
   MemoryFileSystem files;
   const std::string huge(3 * 1024 * 1024, '9');
   {
-    TrackFileSet tracks(files, "s", kNoSources);
+    OneSource run(files, "s");
+    TrackFileSet tracks(run.output);
     ASSERT_TRUE(tracks.prepareBlock().ok());
     tracks.beginTrack(huge, 1);
     addPoints(tracks, "Data=" + huge + "," + huge);
     ASSERT_TRUE(tracks.closeCurrent().ok());
+    ASSERT_TRUE(run.output.commit().ok());
   }
   EXPECT_EQ(files.files["s.hMOR0000.trk"],
             "\r\nH  " + huge + "(1)\r\n\r\nH  Latitude     Longitude\r\n" +
@@ -238,15 +243,15 @@ TEST(TrackFileSetTest, ReportsEachOutputFailureOnceAndStops) {
     Status::Code code;
     const char* file;
   };
-  // 1500 tracks: create 0000, write 0000, close 0000, create 0001, write
-  // 0001, close 0001.
+  // 1500 tracks: create 0000, write 0000, finish 0000, create 0001, write
+  // 0001, finish 0001.
   const Case cases[] = {
       {"create s.hMOR0000.trk", Status::kCannotCreate, "s.hMOR0000.trk"},
       {"write s.hMOR0000.trk", Status::kCannotWrite, "s.hMOR0000.trk"},
-      {"close s.hMOR0000.trk", Status::kCannotWrite, "s.hMOR0000.trk"},
+      {"finish s.hMOR0000.trk", Status::kCannotWrite, "s.hMOR0000.trk"},
       {"create s.hMOR0001.trk", Status::kCannotCreate, "s.hMOR0001.trk"},
       {"write s.hMOR0001.trk", Status::kCannotWrite, "s.hMOR0001.trk"},
-      {"close s.hMOR0001.trk", Status::kCannotWrite, "s.hMOR0001.trk"},
+      {"finish s.hMOR0001.trk", Status::kCannotWrite, "s.hMOR0001.trk"},
   };
   MemoryFileSystem dryRun;
   writeTracks(dryRun, 1500);
@@ -256,7 +261,8 @@ TEST(TrackFileSetTest, ReportsEachOutputFailureOnceAndStops) {
       if (dryRun.operations[i] == c.failing) files.failOperation = i + 1;
     }
     ASSERT_NE(files.failOperation, 0) << c.failing;
-    TrackFileSet tracks(files, "s", kNoSources);
+    OneSource run(files, "s");
+    TrackFileSet tracks(run.output);
     Status first;
     for (int i = 0; i < 1500 && first.ok(); ++i) {
       first = tracks.prepareBlock();
@@ -264,14 +270,13 @@ TEST(TrackFileSetTest, ReportsEachOutputFailureOnceAndStops) {
       addPoints(tracks, "Data=1,2");
     }
     if (first.ok()) first = tracks.prepareBlock();
-    EXPECT_EQ(tracks.closeCurrent(), Status::Failure(c.code, c.file))
+    EXPECT_EQ(tracks.closeCurrent(),
+              Status::Failure(c.code, c.file, MemoryFileSystem::kInjectedError))
         << c.failing;
-    // After the failure the file is at most closed; nothing else is done.
-    for (std::size_t i = files.failOperation; i < files.operations.size();
-         ++i) {
-      EXPECT_EQ(files.operations[i], std::string("close ") + c.file)
-          << c.failing;
-    }
+    // After the failure nothing is done.
+    EXPECT_EQ(files.operations.size(),
+              static_cast<std::size_t>(files.failOperation))
+        << c.failing;
   }
 }
 
@@ -291,7 +296,8 @@ TEST(TrackFileSetTest, NeverReplacesASourceOfTheRun) {
     }
     if (block == 1) files.links.clear();
     const std::string refused = block == 0 ? "s.hMOR0000.trk" : "s.hMOR0001.trk";
-    TrackFileSet tracks(files, "s", sources);
+    OneSource run(files, "s", sources);
+    TrackFileSet tracks(run.output);
     for (int i = 0; i < 1000 * block; ++i) {
       ASSERT_TRUE(tracks.prepareBlock().ok());
       tracks.beginTrack("t", 1);
@@ -330,7 +336,8 @@ TEST(TrackFileSetTest, WritesLongLinesUpToTheEndOfTheBuffer) {
         "\r\nH  " + name + "(1)\r\n\r\nH  Latitude     Longitude\r\n";
     MemoryFileSystem files;
     {
-      TrackFileSet tracks(files, "s", kNoSources);
+      OneSource run(files, "s");
+      TrackFileSet tracks(run.output);
       ASSERT_TRUE(tracks.prepareBlock().ok());
       tracks.beginTrack(name, 1);
       for (int copy = 0; copy < 16; ++copy) {
@@ -338,6 +345,7 @@ TEST(TrackFileSetTest, WritesLongLinesUpToTheEndOfTheBuffer) {
         expected += points;
       }
       ASSERT_TRUE(tracks.closeCurrent().ok());
+      ASSERT_TRUE(run.output.commit().ok());
     }
     ASSERT_GT(expected.size(), 2 * OutputBuffer::kSize);
     EXPECT_TRUE(files.files["s.hMOR0000.trk"] == expected)
@@ -401,11 +409,13 @@ TEST(TrackFileSetTest, WritesADataLineThatComesWhenTheBufferIsNearlyFull) {
                                   OutputBuffer::kSize - 39 - left);
       MemoryFileSystem files;
       {
-        TrackFileSet tracks(files, "s", kNoSources);
+        OneSource run(files, "s");
+        TrackFileSet tracks(run.output);
         ASSERT_TRUE(tracks.prepareBlock().ok());
         tracks.beginTrack(name, 1);
         EXPECT_TRUE(addPoints(tracks, lines[i]));
         ASSERT_TRUE(tracks.closeCurrent().ok());
+        ASSERT_TRUE(run.output.commit().ok());
       }
       const std::string& content = files.files["s.hMOR0000.trk"];
       const std::size_t heading = name.size() + 39;
@@ -424,7 +434,8 @@ TEST(TrackFileSetTest, CreatesEachBlockFileOnce) {
   // the lines before the first track of a block must not create its block
   // file anew.
   MemoryFileSystem files;
-  TrackFileSet tracks(files, "s", kNoSources);
+  OneSource run(files, "s");
+  TrackFileSet tracks(run.output);
   for (long long i = 1; i <= 1000; ++i) {
     for (int read = 0; read < 3; ++read) {
       ASSERT_TRUE(tracks.prepareBlock().ok());
@@ -435,8 +446,9 @@ TEST(TrackFileSetTest, CreatesEachBlockFileOnce) {
   for (int read = 0; read < 3; ++read) ASSERT_TRUE(tracks.prepareBlock().ok());
   ASSERT_TRUE(tracks.closeCurrent().ok());
   const std::vector<std::string> expected = {
-      "create s.hMOR0000.trk", "write s.hMOR0000.trk", "close s.hMOR0000.trk",
-      "create s.hMOR0001.trk", "close s.hMOR0001.trk"};
+      "create s.hMOR0000.trk", "write s.hMOR0000.trk",
+      "finish s.hMOR0000.trk", "create s.hMOR0001.trk",
+      "finish s.hMOR0001.trk"};
   EXPECT_EQ(files.operations, expected);
 }
 

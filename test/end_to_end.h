@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -176,10 +176,14 @@ TEST_F(EndToEndTest, KeepsAHugeLabelAndAHugeDataLine) {
   EXPECT_EQ(out.compare(out.size() - point.size(), point.size(), point), 0);
 
   // With too little memory for that line the run ends with a message
-  // (メモリが足りません), not a crash.
+  // (メモリが足りません), not a crash, and the track file of the run before
+  // stays as it was.
   if (limitMemory) {
     EXPECT_EQ(run("SK.txt", "ulimit -v 65536 && "), 1);
-    EXPECT_EQ(output(), kBannerAndPrompt + message(kOutOfMemory, "SK.txt"));
+    EXPECT_EQ(output(),
+              kBannerAndPrompt + nothingReplaced(kOutOfMemory, "SK.txt"));
+    EXPECT_TRUE(readFile(work() / "SK.hMOR0000.trk") == out);
+    EXPECT_EQ(files().size(), 2u);
   }
 }
 

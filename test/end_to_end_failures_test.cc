@@ -33,22 +33,41 @@ TEST_F(EndToEndTest, ReportsASourceThatCannotBeRead) {
   if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
   fs::create_symlink("/proc/self/mem", work() / "DK.txt");
   EXPECT_EQ(run("DK.txt\n"), 1);
-  EXPECT_EQ(output(), kBannerAndPrompt + message(kCannotRead, "DK.txt"));
+  EXPECT_EQ(output(), kBannerAndPrompt + nothingReplaced(kCannotRead, "DK.txt"));
 }
 
+// A folder of a block file's name cannot be replaced: nothing is, and the
+// message names it.
 TEST_F(EndToEndTest, ReportsOutputFailures) {
   const std::string source = header() + "Label=a\nData=1,2\n";
   put("DK1.txt", source);
   fs::create_directories(work() / "DK1.hMOR0000.trk");
   EXPECT_EQ(run("DK1.txt"), 255);
-  EXPECT_EQ(output(), kBannerAndPrompt + message(kCannotCreate, "DK1.hMOR0000.trk"));
-  EXPECT_EQ(files()["DK1.txt"], source);
-  if (!fs::exists("/dev/full")) return;
-  fs::remove(work() / "DK1.hMOR0000.trk");
-  fs::create_symlink("/dev/full", work() / "DK1.hMOR0000.trk");
-  EXPECT_EQ(run("DK1.txt"), 255);
-  EXPECT_EQ(output(), kBannerAndPrompt + message(kCannotWrite, "DK1.hMOR0000.trk"));
-  EXPECT_EQ(files()["DK1.txt"], source);
+  EXPECT_EQ(output(), kBannerAndPrompt +
+                          nothingReplaced(kCannotReplace, "DK1.hMOR0000.trk"));
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"DK1.txt", source}}));
+  EXPECT_TRUE(fs::is_directory(work() / "DK1.hMOR0000.trk"));
+}
+
+// A link, a FIFO or a device at a block file's name is never opened or
+// written through: the name itself is replaced.
+TEST_F(EndToEndTest, ReplacesALinkOrAFifoAtABlockFilesName) {
+  if (kWindowsProgram) GTEST_SKIP() << "POSIX links and FIFOs";
+  const std::string source = header() + "Label=a\nData=1,2\n";
+  put("DK1.txt", source);
+  put("target", "kept");
+  const fs::path block = work() / "DK1.hMOR0000.trk";
+  for (int kind = 0; kind < 3; ++kind) {
+    fs::remove(block);
+    if (kind == 0) fs::create_symlink("target", block);
+    if (kind == 1) ASSERT_EQ(mkfifo(block.c_str(), 0644), 0);
+    if (kind == 2) fs::create_symlink("/dev/full", block);
+    EXPECT_EQ(run("DK1.txt"), 0) << kind;
+    EXPECT_EQ(output(), kBannerAndPrompt) << kind;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(block))) << kind;
+    EXPECT_EQ(readFile(block), track("a(1)", "T  N1   E2\r\n")) << kind;
+    EXPECT_EQ(readFile(work() / "target"), "kept") << kind;
+  }
 }
 
 // A typed name longer than the memory left ends the run with the message
@@ -87,7 +106,7 @@ TEST_F(EndToEndTest, GoesOnAfterAFailureAndEndsWithTheMostSerious) {
   fs::remove(work() / "DK2.hMOR0000.trk");
   EXPECT_EQ(runWith({"DK1.txt", "bad/DK3.txt", "missing.txt", "DK2.txt"}),
             255);
-  EXPECT_EQ(output(), message(kCannotCreate, "bad/DK3.hMOR0000.trk") +
+  EXPECT_EQ(output(), nothingReplaced(kCannotReplace, "bad/DK3.hMOR0000.trk") +
                           message(kCannotOpen, "missing.txt"));
   EXPECT_EQ(files()["DK1.hMOR0000.trk"], converted);
   EXPECT_EQ(files()["DK2.hMOR0000.trk"], converted);

@@ -9,7 +9,8 @@ TEST_F(EndToEndTest, NeverWritesOverItsSource) {
   const std::string source = header() + "Label=a\nData=1,2\n";
   put("DK01.hMOR0000.trk", source);
   EXPECT_EQ(run("DK01.hMOR0000.trk"), 1);
-  EXPECT_EQ(output(), kBannerAndPrompt + message(kIsSource, "DK01.hMOR0000.trk"));
+  EXPECT_EQ(output(),
+            kBannerAndPrompt + nothingReplaced(kIsSource, "DK01.hMOR0000.trk"));
   EXPECT_EQ(
       files(),
       (std::map<std::string, std::string>{{"DK01.hMOR0000.trk", source}}));
@@ -18,7 +19,8 @@ TEST_F(EndToEndTest, NeverWritesOverItsSource) {
   put("DK02.txt", source);
   fs::create_symlink("DK02.txt", work() / "DK02.hMOR0000.trk");
   EXPECT_EQ(run("DK02.txt"), 1);
-  EXPECT_EQ(output(), kBannerAndPrompt + message(kIsSource, "DK02.hMOR0000.trk"));
+  EXPECT_EQ(output(),
+            kBannerAndPrompt + nothingReplaced(kIsSource, "DK02.hMOR0000.trk"));
   EXPECT_EQ(files()["DK02.txt"], source);
   fs::create_hard_link(work() / "DK02.txt", work() / "DK03.hMOR0000.trk");
   fs::rename(work() / "DK02.txt", work() / "DK03.txt");
@@ -27,18 +29,19 @@ TEST_F(EndToEndTest, NeverWritesOverItsSource) {
   EXPECT_EQ(files()["DK03.txt"], source);
 }
 
-TEST_F(EndToEndTest, StopsBeforeItsSecondBlockFileWhenThatIsTheSource) {
+// A source that is its own second block file is refused there, and its
+// first block file, already written, is not committed either.
+TEST_F(EndToEndTest, ReplacesNothingWhenItsSecondBlockFileIsTheSource) {
   std::string source = header() + "Label=a\n";
   for (int i = 0; i < 1001; ++i) source += "Data=1,2\n";
   put("DK01.hMOR0001.trk", source);
+  put("DK01.hMOR0000.trk", "earlier");
   EXPECT_EQ(run("DK01.hMOR0001.trk"), 1);
-  EXPECT_EQ(output(), kBannerAndPrompt + message(kIsSource, "DK01.hMOR0001.trk"));
-  std::map<std::string, std::string> got = files();
-  EXPECT_EQ(got.size(), 2u);
-  EXPECT_EQ(got["DK01.hMOR0001.trk"], source);
-  std::string first;
-  for (int i = 0; i < 1000; ++i) first += track("a(1)", "T  N1   E2\r\n");
-  EXPECT_EQ(got["DK01.hMOR0000.trk"], first);
+  EXPECT_EQ(output(),
+            kBannerAndPrompt + nothingReplaced(kIsSource, "DK01.hMOR0001.trk"));
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{
+                         {"DK01.hMOR0000.trk", "earlier"},
+                         {"DK01.hMOR0001.trk", source}}));
 }
 
 // The names given on the command line are converted one after another,
@@ -113,23 +116,26 @@ TEST_F(EndToEndTest, NeverLetsOneSourceReplaceAnother) {
 
   put("f/DK.txt", big);
   put("f/DK.v2.txt", small);
+  put("f/DK.hMOR0000.trk", "earlier");
   EXPECT_EQ(runWith({"f"}), 1);
   EXPECT_EQ(output(), sameTrackFiles("f" + separator + "DK.v2.txt",
                                      "f" + separator + "DK.txt"));
-  EXPECT_EQ(files()["f/DK.hMOR0000.trk"], first1000);
-  EXPECT_EQ(files().size(), 4u);
+  EXPECT_EQ(files()["f/DK.hMOR0000.trk"], "earlier");
+  EXPECT_EQ(files().size(), 3u);
 
   // One stem in two cases: two files on Linux; on Windows two names whose
-  // block files are one file.
-  clearWork();
-  const std::string earlier = kWindowsProgram ? "DK.txt" : "DK.TXT";
-  const std::string later = kWindowsProgram ? "dk.v2.txt" : "DK.txt";
-  put(earlier, big);
-  put(later, small);
-  EXPECT_EQ(runWith({earlier, later}), 1);
-  EXPECT_EQ(output(), sameTrackFiles(later, earlier));
-  EXPECT_EQ(files()["DK.hMOR0000.trk"], first1000);
-  EXPECT_EQ(files().size(), 4u);
+  // block files are one file. Neither is converted, whichever comes first.
+  for (bool swapped : {false, true}) {
+    clearWork();
+    std::string earlier = kWindowsProgram ? "DK.txt" : "DK.TXT";
+    std::string later = kWindowsProgram ? "dk.v2.txt" : "DK.txt";
+    put(earlier, big);
+    put(later, small);
+    if (swapped) std::swap(earlier, later);
+    EXPECT_EQ(runWith({earlier, later}), 1);
+    EXPECT_EQ(output(), sameTrackFiles(later, earlier));
+    EXPECT_EQ(files().size(), 2u);
+  }
 
   // A block file given as a source stays byte for byte as it was.
   for (const char* given : {"DK.hMOR0001.trk", "dk.hMOR0001.trk"}) {
@@ -138,23 +144,25 @@ TEST_F(EndToEndTest, NeverLetsOneSourceReplaceAnother) {
     put("DK.txt", big);
     put(given, "given");
     EXPECT_EQ(runWith({"DK.txt", given}), 1) << given;
-    EXPECT_EQ(output(), message(kIsSource, "DK.hMOR0001.trk") +
-                            sameTrackFiles(given, "DK.txt"))
+    EXPECT_EQ(output(), sameTrackFiles(given, "DK.txt")) << given;
+    EXPECT_EQ(files(), (std::map<std::string, std::string>{
+                           {"DK.txt", big}, {given, "given"}}))
         << given;
-    EXPECT_EQ(files()[given], "given") << given;
-    EXPECT_EQ(files()["DK.hMOR0000.trk"], first1000) << given;
   }
 }
 
-// A source given twice, by any name (a folder and a file in it, "./", a
-// hard link), converts once: its warning is told once.
+// A source given twice, by any name of its stem in its folder (a folder
+// and a file in it, "./"), converts once: its warning is told once. A hard
+// link of another stem has block files of its own, and converts too.
 TEST_F(EndToEndTest, ConvertsASourceGivenTwiceOnce) {
   put("f/DK.txt", header() + "Label=a\nData=1,2,3\n");
-  fs::create_hard_link(work() / "f" / "DK.txt", work() / "f" / "link.txt");
+  fs::create_hard_link(work() / "f" / "DK.txt", work() / "f" / "GK.txt");
   const std::string dot = kWindowsProgram ? ".\\" : "./";
-  EXPECT_EQ(runWith({"f/DK.txt", "f", dot + "f/DK.txt", "f/link.txt"}), 0);
-  EXPECT_EQ(output(), "f/DK.txt: 27" + kLoneLatitude);
-  EXPECT_EQ(files().size(), 3u);
+  EXPECT_EQ(runWith({"f/DK.txt", "f", dot + "f/DK.txt", "f/GK.txt"}), 0);
+  EXPECT_EQ(output(), "f/DK.txt: 27" + kLoneLatitude + "f/GK.txt: 27" +
+                          kLoneLatitude);
+  EXPECT_EQ(files().size(), 4u);
+  EXPECT_EQ(files()["f/GK.hMOR0000.trk"], track("a(1)", "T  N1   E2\r\n"));
 }
 
 // A Windows program expands "*" and "?" itself, as cmd leaves them to it:

@@ -1,0 +1,113 @@
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "interruption.h"
+
+namespace {
+
+// The signals that interrupt a run.
+constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Returns the set of kInterruptions.
+sigset_t interruptions() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kInterruptions) sigaddset(&set, signal);
+  return set;
+}
+
+// The files to remove on an interruption, changed only while interruptions
+// wait, so that the handler always finds a whole list.
+RemovedOnInterruption* removedFirst = nullptr;
+
+}  // namespace
+
+struct RemovedOnInterruptionList {
+  static void removeAll() {
+    for (auto* file = removedFirst; file != nullptr; file = file->next_) {
+      unlink(file->path_);
+    }
+  }
+  static void add(RemovedOnInterruption* file) {
+    file->next_ = removedFirst;
+    if (removedFirst != nullptr) removedFirst->previous_ = file;
+    removedFirst = file;
+  }
+  static void drop(RemovedOnInterruption* file) {
+    if (file->previous_ != nullptr) {
+      file->previous_->next_ = file->next_;
+    } else {
+      removedFirst = file->next_;
+    }
+    if (file->next_ != nullptr) file->next_->previous_ = file->previous_;
+  }
+};
+
+namespace {
+
+// Removes the waiting files, then ends the program by `signal` itself: the
+// handler is reset to the default, and the signal raised here is delivered
+// as the handler returns.
+extern "C" void onInterruption(int signal) {
+  const int savedErrno = errno;
+  RemovedOnInterruptionList::removeAll();
+  struct sigaction original = {};
+  original.sa_handler = SIG_DFL;
+  sigaction(signal, &original, nullptr);
+  raise(signal);
+  errno = savedErrno;
+}
+
+}  // namespace
+
+void handleInterruptions() {
+  struct sigaction action = {};
+  action.sa_handler = onInterruption;
+  action.sa_mask = interruptions();  // one handler at a time
+  action.sa_flags = SA_RESTART;
+  for (int signal : kInterruptions) {
+    struct sigaction old;
+    // An interruption ignored from the start (nohup, "&" without job
+    // control) stays ignored.
+    if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
+      continue;
+    }
+    sigaction(signal, &action, nullptr);
+  }
+  // Past a file-size limit a write fails with EFBIG, as on a full disk,
+  // instead of the signal ending the program in the middle of a track.
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+namespace {
+
+// How many DeferredInterruptions live, and the mask of signals to restore
+// when the last one ends.
+int deferrals = 0;
+sigset_t maskBeforeDeferral;
+
+}  // namespace
+
+DeferredInterruptions::DeferredInterruptions() {
+  const sigset_t set = interruptions();
+  sigset_t old;
+  pthread_sigmask(SIG_BLOCK, &set, &old);
+  if (deferrals++ == 0) maskBeforeDeferral = old;
+}
+
+DeferredInterruptions::~DeferredInterruptions() {
+  if (--deferrals == 0) pthread_sigmask(SIG_SETMASK, &maskBeforeDeferral, nullptr);
+}
+
+RemovedOnInterruption::RemovedOnInterruption(const char* path) : path_(path) {
+  DeferredInterruptions deferred;
+  RemovedOnInterruptionList::add(this);
+}
+
+RemovedOnInterruption::~RemovedOnInterruption() {
+  DeferredInterruptions deferred;
+  RemovedOnInterruptionList::drop(this);
+}
