@@ -60,7 +60,9 @@ TEST_F(EndToEndTest, ReplacesALinkOrAFifoAtABlockFilesName) {
   for (int kind = 0; kind < 3; ++kind) {
     fs::remove(block);
     if (kind == 0) fs::create_symlink("target", block);
-    if (kind == 1) ASSERT_EQ(mkfifo(block.c_str(), 0644), 0);
+    if (kind == 1) {
+      ASSERT_EQ(mkfifo(block.c_str(), 0644), 0);
+    }
     if (kind == 2) fs::create_symlink("/dev/full", block);
     EXPECT_EQ(run("DK1.txt"), 0) << kind;
     EXPECT_EQ(output(), kBannerAndPrompt) << kind;
