@@ -146,7 +146,7 @@ Status checkReplaceableFile(const fs::path& path, const std::string& name) {
   CloseHandle(handle);
   if (folder) {
     return Status::Failure(Status::kCannotReplace, name,
-                           ERROR_DIRECTORY_NOT_SUPPORTED);
+                           ERROR_DIRECTORY);
   }
   return Status::Ok();
 }
