@@ -32,11 +32,6 @@ struct FileIdentity {
   auto operator<=>(const FileIdentity&) const = default;
 };
 
-/// Returns true when `a` comes before `b` in name order: byte by byte,
-/// with the letters A to Z taken as a to z, and by their bytes as they are
-/// where that finds them alike.
-bool inNameOrder(const FileName& a, const FileName& b);
-
 /// A file open for reading.
 class ReadableFile {
  public:

@@ -8,7 +8,6 @@
 #define TARVENIK2TRK_SOURCE_LIST_H_
 
 #include <set>
-#include <string_view>
 #include <vector>
 
 #include "file_system.h"
@@ -64,8 +63,5 @@ class SourceList {
   std::vector<Source> sources_;
   std::set<FileIdentity> identities_;
 };
-
-/// Returns true when `name` ends in ".txt", in any case, after a name.
-bool isTextFileName(std::string_view name);
 
 #endif  // TARVENIK2TRK_SOURCE_LIST_H_
