@@ -80,8 +80,9 @@ class FileSystem {
   /// Sets `names` to the files and folders that the last part of `pattern`
   /// matches, as Windows matches ("*" any run of characters, "?" any one,
   /// case ignored), each after the folder part of `pattern` as it stands,
-  /// in no particular order. Returns false when the system expands no
-  /// patterns (POSIX leaves that to the shell).
+  /// in no particular order. Returns false when the folder cannot be read,
+  /// and where the system expands no patterns (POSIX leaves that to the
+  /// shell).
   virtual bool listMatches(const std::string& pattern,
                            std::vector<FileName>* names) = 0;
 };

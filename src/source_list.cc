@@ -95,7 +95,11 @@ void SourceList::addFolder(const FileName& folder) {
 
 void SourceList::addMatches(const FileName& pattern) {
   std::vector<FileName> matches;
-  if (!files_.listMatches(pattern.bytes, &matches) || matches.empty()) {
+  if (!files_.listMatches(pattern.bytes, &matches)) {
+    sources_.push_back({pattern, Status::kCannotOpen});
+    return;
+  }
+  if (matches.empty()) {
     sources_.push_back({pattern, Status::kNoSource});
     return;
   }

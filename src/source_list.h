@@ -19,7 +19,8 @@
 struct Source {
   FileName name;
   /// kOk for a source to convert; kCannotOpen for a name that is no file
-  /// or folder (or a folder that cannot be read), kNoSource for a folder
+  /// or folder (or a folder, or a pattern's folder, that cannot be read),
+  /// kNoSource for a folder
   /// without a .txt file or a pattern that matches nothing, kOutOfMemory
   /// when memory ran out while listing a folder or a pattern.
   Status::Code problem = Status::kOk;

@@ -166,6 +166,8 @@ TEST(SourceListTest, KnowsTheIdentityOfEverySource) {
   EXPECT_EQ(list.identities(), expected);
 }
 
+// A folder, or a pattern's folder, that cannot be read is told as a name
+// that cannot be opened, not as one without a source.
 TEST(SourceListTest, TellsAFolderOrPatternThatCannotBeListed) {
   for (bool outOfMemory : {false, true}) {
     for (const char* name : {"f", "f/*.txt"}) {
@@ -175,9 +177,7 @@ TEST(SourceListTest, TellsAFolderOrPatternThatCannotBeListed) {
       SourceList list(files, kWindows);
       list.addGiven({name, true});
       list.addGiven({"DK1.txt", true});
-      const std::string problem =
-          outOfMemory ? kOutOfMemory
-                      : (name == std::string("f") ? kCannotOpen : kNoSource);
+      const std::string problem = outOfMemory ? kOutOfMemory : kCannotOpen;
       EXPECT_EQ(entries(list),
                 (std::vector<std::string>{name + problem, "DK1.txt"}))
           << name << " " << outOfMemory;
