@@ -93,6 +93,9 @@ TEST(CodePageTest, TurnsCharactersIntoUtf8) {
   const Case cases[] = {
       {L"", {}},
       {L"Ab1\\", {0x41, 0x62, 0x31, 0x5C}},
+      // The edges of each length: U+007F/U+0080, U+07FF/U+0800,
+      // U+FFFF/U+10000 and the last character, U+10FFFF.
+      {L"\u007F", {0x7F}},
       {L"\u0080\u00E9\u07FF", {0xC2, 0x80, 0xC3, 0xA9, 0xDF, 0xBF}},
       {L"\u0800\u8868\uFF3C\uFFFF",  // 表, fullwidth reverse solidus
        {0xE0, 0xA0, 0x80, 0xE8, 0xA1, 0xA8, 0xEF, 0xBC, 0xBC, 0xEF, 0xBF, 0xBF}},
@@ -100,6 +103,7 @@ TEST(CodePageTest, TurnsCharactersIntoUtf8) {
       // none.
       {L"\xD842\xDFB7\xDBFF\xDFFF",
        {0xF0, 0xA0, 0xAE, 0xB7, 0xF4, 0x8F, 0xBF, 0xBF}},
+      {L"\xD800\xDC00", {0xF0, 0x90, 0x80, 0x80}},  // U+10000
       {L"\xD83D" L"a", {kUnheld, 0x61}},
       {L"a\xDE00", {0x61, kUnheld}},
       {L"\xDE00\xD83D", {kUnheld, kUnheld}},

@@ -171,7 +171,9 @@ class FaultInjectionTest : public testing::Test {
     }
     std::set<std::string> converted;
     for (const auto& [source, seen] : kinds) {
-      if (source != mixed) EXPECT_EQ(seen.size(), 1u) << source;
+      if (source != mixed) {
+        EXPECT_EQ(seen.size(), 1u) << source;
+      }
       if (seen.count("new") != 0 && seen.count("earlier") == 0) {
         converted.insert(source);
       }

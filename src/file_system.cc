@@ -1,10 +1,8 @@
 #include "file_system.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
-#include "name_rules.h"
 #include "new_file.h"
 #include "system_names.h"
 
@@ -102,22 +100,6 @@ class DiskFileSystem final : public FileSystem {
 
 std::string temporaryName(const std::string& path) {
   return path + ".tarvenik2trk-tmp";
-}
-
-bool inNameOrder(const FileName& a, const FileName& b) {
-  auto lower = [](char c) { return static_cast<unsigned char>(asciiLower(c)); };
-  const auto mismatch =
-      std::mismatch(a.bytes.begin(), a.bytes.end(), b.bytes.begin(),
-                    b.bytes.end(), [&](char x, char y) {
-                      return lower(x) == lower(y);
-                    });
-  if (mismatch.first != a.bytes.end() && mismatch.second != b.bytes.end()) {
-    return lower(*mismatch.first) < lower(*mismatch.second);
-  }
-  if (mismatch.first != a.bytes.end() || mismatch.second != b.bytes.end()) {
-    return mismatch.first == a.bytes.end();  // the shorter comes first
-  }
-  return a.bytes < b.bytes;
 }
 
 FileSystem& diskFileSystem() {

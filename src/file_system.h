@@ -34,11 +34,6 @@ struct FileIdentity {
   auto operator<=>(const FileIdentity&) const = default;
 };
 
-/// Returns true when `a` comes before `b` in name order: byte by byte,
-/// with the letters A to Z taken as a to z, and by their bytes as they are
-/// where that finds them alike.
-bool inNameOrder(const FileName& a, const FileName& b);
-
 /// A file open for reading.
 class ReadableFile {
  public:
@@ -121,8 +116,9 @@ class FileSystem {
   /// Sets `names` to the files and folders that the last part of `pattern`
   /// matches, as Windows matches ("*" any run of characters, "?" any one,
   /// case ignored), each after the folder part of `pattern` as it stands,
-  /// in no particular order. Returns false when the system expands no
-  /// patterns (POSIX leaves that to the shell).
+  /// in no particular order. Returns false when the folder cannot be read,
+  /// and where the system expands no patterns (POSIX leaves that to the
+  /// shell).
   virtual bool listMatches(const std::string& pattern,
                            std::vector<FileName>* names) = 0;
 };

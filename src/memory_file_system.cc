@@ -181,7 +181,7 @@ bool MemoryFileSystem::listMatches(const std::string& pattern,
   const std::string folder =
       slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
   const std::string_view last = std::string_view(pattern).substr(folder.size());
-  if (!perform("list", pattern)) return true;
+  if (!perform("list", pattern)) return false;
   auto sameIgnoringCase = [](char a, char b) {
     return asciiLower(a) == asciiLower(b);
   };

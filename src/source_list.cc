@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
+namespace {
+
+// Returns true when `name` ends in ".txt", in any case, after a name.
 bool isTextFileName(std::string_view name) {
   constexpr std::string_view kExtension = ".txt";
   if (name.size() <= kExtension.size()) return false;
@@ -12,6 +16,27 @@ bool isTextFileName(std::string_view name) {
   return std::equal(end.begin(), end.end(), kExtension.begin(),
                     [](char c, char e) { return asciiLower(c) == e; });
 }
+
+// Returns true when `a` comes before `b` in name order: byte by byte, with
+// the letters A to Z taken as a to z, and by their bytes as they are where
+// that finds them alike.
+bool inNameOrder(const FileName& a, const FileName& b) {
+  auto lower = [](char c) { return static_cast<unsigned char>(asciiLower(c)); };
+  const auto mismatch =
+      std::mismatch(a.bytes.begin(), a.bytes.end(), b.bytes.begin(),
+                    b.bytes.end(), [&](char x, char y) {
+                      return lower(x) == lower(y);
+                    });
+  if (mismatch.first != a.bytes.end() && mismatch.second != b.bytes.end()) {
+    return lower(*mismatch.first) < lower(*mismatch.second);
+  }
+  if (mismatch.first != a.bytes.end() || mismatch.second != b.bytes.end()) {
+    return mismatch.first == a.bytes.end();  // the shorter comes first
+  }
+  return a.bytes < b.bytes;
+}
+
+}  // namespace
 
 void SourceList::addGiven(const FileName& name) {
   // Memory for a folder's or a pattern's names may run out: that name is
@@ -96,7 +121,11 @@ void SourceList::addFolder(const FileName& folder) {
 
 void SourceList::addMatches(const FileName& pattern) {
   std::vector<FileName> matches;
-  if (!files_.listMatches(pattern.bytes, &matches) || matches.empty()) {
+  if (!files_.listMatches(pattern.bytes, &matches)) {
+    sources_.push_back({pattern, Status::kCannotOpen, {}});
+    return;
+  }
+  if (matches.empty()) {
     sources_.push_back({pattern, Status::kNoSource, {}});
     return;
   }

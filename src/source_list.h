@@ -12,7 +12,6 @@
 #include <set>
 #include <string>
 #include <utility>
-#include <string_view>
 #include <vector>
 
 #include "file_system.h"
@@ -24,7 +23,8 @@
 struct Source {
   FileName name;
   /// kOk for a source to convert; kCannotOpen for a name that is no file
-  /// or folder (or a folder that cannot be read), kNoSource for a folder
+  /// or folder (or a folder, or a pattern's folder, that cannot be read),
+  /// kNoSource for a folder
   /// without a .txt file or a pattern that matches nothing, kOutOfMemory
   /// when memory ran out while listing a folder or a pattern,
   /// kSameTrackFiles for a source whose block files would be those of
@@ -90,8 +90,5 @@ class SourceList {
   /// for it, and that source's identity.
   std::map<Output, std::pair<std::size_t, FileIdentity>> outputs_;
 };
-
-/// Returns true when `name` ends in ".txt", in any case, after a name.
-bool isTextFileName(std::string_view name);
 
 #endif  // TARVENIK2TRK_SOURCE_LIST_H_

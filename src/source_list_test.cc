@@ -104,6 +104,43 @@ TEST(SourceListTest, ListsWhatEachNameGivenStandsFor) {
   }
 }
 
+// A folder's .txt files are listed in name order: byte by byte, with A to
+// Z taken as a to z, and by their bytes as they are where that finds them
+// alike. The disk lists them in byte order.
+TEST(SourceListTest, OrdersNamesWithAToZTakenAsLowerCase) {
+  struct Case {
+    std::string first, second;  // `first` comes before `second`
+  };
+  const Case cases[] = {
+      {"a", "B"},          // a letter's case does not count first
+      {"[", "A"},          // "[" (0x5B) comes before "a" (0x61)
+      {"a0", "A1"},        // a later byte decides over the case
+      {"z0", "Z1"},
+      {"A", "a"},          // alike but for case: by the bytes
+      {"a", "a.txt"},      // the shorter first,
+      {"b", "B.txt"},      // whatever its first byte's case
+      {"a", "\x81"},       // bytes from 0x80 come after the letters
+  };
+  for (const Case& c : cases) {
+    for (const PathRules* rules : {&kPosix, &kWindows}) {
+      MemoryFileSystem files;
+      files.directories = {"f"};
+      files.files["f/" + c.second + ".txt"] = "source";
+      files.files["f/" + c.first + ".txt"] = "source";
+      SourceList list(files, *rules);
+      list.addGiven({rules->windows ? "f/*" : "f", true});
+      // (Names of one stem are listed, both marked as such.)
+      std::vector<std::string> names;
+      for (const Source& source : list.sources()) {
+        names.push_back(source.name.bytes);
+      }
+      EXPECT_EQ(names, (std::vector<std::string>{"f/" + c.first + ".txt",
+                                                 "f/" + c.second + ".txt"}))
+          << c.first << " " << c.second;
+    }
+  }
+}
+
 TEST(SourceListTest, RefusesANameThatIsNotExact) {
   MemoryFileSystem files = disk();
   SourceList list(files, kWindows);
@@ -145,6 +182,8 @@ TEST(SourceListTest, KnowsTheIdentityOfEverySource) {
   EXPECT_EQ(list.identities(), expected);
 }
 
+// A folder, or a pattern's folder, that cannot be read is told as a name
+// that cannot be opened, not as one without a source.
 TEST(SourceListTest, TellsAFolderOrPatternThatCannotBeListed) {
   for (bool outOfMemory : {false, true}) {
     for (const char* name : {"f", "f/*.txt"}) {
@@ -154,9 +193,7 @@ TEST(SourceListTest, TellsAFolderOrPatternThatCannotBeListed) {
       SourceList list(files, kWindows);
       list.addGiven({name, true});
       list.addGiven({"DK1.txt", true});
-      const std::string problem =
-          outOfMemory ? kOutOfMemory
-                      : (name == std::string("f") ? kCannotOpen : kNoSource);
+      const std::string problem = outOfMemory ? kOutOfMemory : kCannotOpen;
       EXPECT_EQ(entries(list),
                 (std::vector<std::string>{name + problem, "DK1.txt"}))
           << name << " " << outOfMemory;

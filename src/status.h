@@ -18,7 +18,7 @@ struct [[nodiscard]] Status {
     kCannotRead,    // reading the open source failed
     kCannotCreate,  // a track file could not be created
     kCannotWrite,   // writing or closing a track file failed
-    kIsSource,      // a track file to be created is the source itself
+    kIsSource,      // a track file to be created is a source of the run
     kOutOfMemory,   // no memory was left for a line of the source, for the
                     // typed name, or for the names of a folder or pattern
     kCannotReplace,   // a finished track file could not take the place of

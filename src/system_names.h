@@ -47,8 +47,8 @@ bool systemListFiles(const std::string& folder, std::vector<FileName>* names);
 bool systemIdentity(const std::filesystem::path& path, FileIdentity* identity);
 
 /// Sets `names` to what the last part of the pattern `pattern` matches (see
-/// FileSystem::listMatches); returns false where the system expands no
-/// patterns (POSIX).
+/// FileSystem::listMatches); returns false when its folder cannot be read,
+/// and where the system expands no patterns (POSIX).
 bool systemMatches(const std::string& pattern, std::vector<FileName>* names);
 
 /// Opens `path` as std::fopen does in `mode` ("rb" or "wb"); returns null

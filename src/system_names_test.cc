@@ -41,12 +41,21 @@ TEST(SystemNamesTest, DecodesNamesFromUtf8Exactly) {
       // A fullwidth reverse solidus stays one: the system never makes it
       // "\\".
       {"a\xEF\xBC\xBC" "DK.txt", L"a\uFF3C" L"DK.txt"},
+      // The edges of each length: U+007F/U+0080, U+07FF/U+0800,
+      // U+FFFF/U+10000 and the last character, U+10FFFF.
+      {"\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80", L"\u007F\u0080\u07FF\u0800"},
+      {"\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+       L"\xFFFF\xD800\xDC00\xDBFF\xDFFF"},
       {"", L""},
       {"a\0b.txt"s, L""},
       {"a\x80.txt", L""},          // a byte that begins no character
       {"\xE8\xA1.txt", L""},       // a character cut short
       {"a\xC0\xAF" "b", L""},      // "/" spelt in two bytes
       {"\xED\xA0\x80.txt", L""},   // a surrogate spelt in UTF-8
+      {"\xE0\x9F\xBF", L""},       // U+07FF spelt in three bytes
+      {"\xF0\x8F\xBF\xBF", L""},   // U+FFFF spelt in four
+      {"\xF0\x90\x80", L""},       // U+10000 cut to three
+      {"\xF4\x90\x80\x80", L""},   // past U+10FFFF
   };
   for (const Case& c : cases) {
     EXPECT_EQ(systemPath(c.name).native(), c.path)

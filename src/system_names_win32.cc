@@ -79,6 +79,28 @@ std::wstring wideOf(std::string_view name) {
   return wide;
 }
 
+// Calls `found(name, attributes)` for each file and folder that the system
+// finds for `search`, a folder's path with a pattern as its last part, but
+// "." and ".."; returns false when the folder cannot be read (it is
+// missing, access is denied, or the listing broke off). A folder where
+// nothing matches gives no call, and is no failure.
+template <typename Found>
+bool findEach(const fs::path& search, Found found) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW(search.c_str(), FindExInfoBasic, &data,
+                                 FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_FILE_NOT_FOUND;
+  }
+  do {
+    const std::wstring_view name = data.cFileName;
+    if (name != L"." && name != L"..") found(name, data.dwFileAttributes);
+  } while (FindNextFileW(find, &data));
+  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(find);
+  return complete;
+}
+
 }  // namespace
 
 PathRules systemPathRules() { return PathRules{true}; }
@@ -116,26 +138,15 @@ bool systemListFiles(const std::string& folder, std::vector<FileName>* names) {
   const PathRules rules = systemPathRules();
   const fs::path all = systemPath(nameInFolder(folder, "*", rules));
   if (all.empty()) return false;
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW(all.c_str(), FindExInfoBasic, &data,
-                                 FindExSearchNameMatch, nullptr, 0);
-  if (find == INVALID_HANDLE_VALUE) {
-    return GetLastError() == ERROR_FILE_NOT_FOUND;  // a folder with nothing
-  }
-  bool listed = true;
-  do {
-    FileName name = utf8Name(data.cFileName);
-    const DWORD attributes = data.dwFileAttributes;
+  return findEach(all, [&](std::wstring_view wide, DWORD attributes) {
+    FileName name = utf8Name(wide);
     // A link is what it leads to.
     const bool file =
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
             ? systemIsFile(systemPath(nameInFolder(folder, name.bytes, rules)))
             : (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     if (file) names->push_back(std::move(name));
-  } while (FindNextFileW(find, &data));
-  if (GetLastError() != ERROR_NO_MORE_FILES) listed = false;
-  FindClose(find);
-  return listed;
+  });
 }
 
 std::FILE* openSystemFile(const fs::path& path, const char* mode) {
@@ -175,21 +186,13 @@ bool systemMatches(const std::string& pattern, std::vector<FileName>* names) {
   const fs::path wide = systemPath(pattern);
   const std::wstring last = wideOf(std::string_view(pattern).substr(lastStart));
   if (wide.empty() || last.empty()) return true;  // names nothing
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW(wide.c_str(), FindExInfoBasic, &data,
-                                 FindExSearchNameMatch, nullptr, 0);
-  if (find == INVALID_HANDLE_VALUE) return true;
-  do {
-    const std::wstring_view name = data.cFileName;
+  return findEach(wide, [&](std::wstring_view name, DWORD) {
     // The system matches short names too ("a.txt_old" is A~1.TXT, which
     // "*.txt" matches): only the name itself counts.
-    if (name != L"." && name != L".." &&
-        matchesPattern(std::wstring_view(last), name, sameIgnoringCase)) {
+    if (matchesPattern(std::wstring_view(last), name, sameIgnoringCase)) {
       FileName found = utf8Name(name);
       found.bytes.insert(0, pattern, 0, lastStart);
       names->push_back(std::move(found));
     }
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
-  return true;
+  });
 }

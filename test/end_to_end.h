@@ -37,6 +37,8 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using namespace testutil;
 
+/// Returns the environment variable `name`, or `fallback` when it is unset
+/// or empty.
 inline std::string environment(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0' ? value : fallback;
@@ -45,12 +47,14 @@ inline std::string environment(const char* name, const char* fallback) {
 // The program under test, and what to start it with (empty: nothing).
 inline const std::string kProgram =
     environment("TARVENIK2TRK_TEST_PROGRAM", TARVENIK2TRK_PROGRAM);
-inline const std::string kLauncher = environment("TARVENIK2TRK_TEST_LAUNCHER", "");
+inline const std::string kLauncher =
+    environment("TARVENIK2TRK_TEST_LAUNCHER", "");
 inline const bool kWindowsProgram =
     kProgram.size() >= 4 && kProgram.substr(kProgram.size() - 4) == ".exe";
 // What starts the Windows program with a command line of its own, as
 // Explorer does for a drop (empty: nothing).
-inline const std::string kStarter = environment("TARVENIK2TRK_TEST_STARTER", "");
+inline const std::string kStarter =
+    environment("TARVENIK2TRK_TEST_STARTER", "");
 
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool kSanitized = true;
@@ -64,6 +68,7 @@ inline constexpr bool kSanitized = false;
 inline constexpr bool kSanitized = false;
 #endif
 
+/// Returns the bytes of the file `path`; empty when it cannot be read.
 inline std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream content;
@@ -71,11 +76,13 @@ inline std::string readFile(const fs::path& path) {
   return content.str();
 }
 
+/// Makes `path` hold `content` (a failure shows in what the test reads).
 inline void writeFile(const fs::path& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary);
   out << content;
 }
 
+/// Returns `text` quoted for the shell, whatever bytes it holds.
 inline std::string quoted(const std::string& text) {
   std::string q = "'";
   for (char c : text) q += c == '\'' ? "'\\''"s : std::string(1, c);
@@ -349,7 +356,8 @@ class EndToEndTest : public testing::Test {
 // here use only the characters below.
 inline const bool kUtf8DiskNames =
     environment("TARVENIK2TRK_TEST_DISK_NAMES", "") == "utf-8";
-inline const std::string kCodePage = environment("TARVENIK2TRK_TEST_CODE_PAGE", "932");
+inline const std::string kCodePage =
+    environment("TARVENIK2TRK_TEST_CODE_PAGE", "932");
 
 // Returns the name under which the file typed as `typed` lies on disk.
 inline std::string diskName(std::string typed) {

@@ -1,5 +1,5 @@
 // End-to-end, the Windows program alone: started as Explorer starts it for
-// a drop, and in a console without a window.
+// a drop, and in a console without a window; patterns it expands itself.
 #include "end_to_end.h"
 
 namespace end_to_end {
@@ -26,6 +26,18 @@ TEST_F(EndToEndTest, ConvertsWhatIsDroppedOnTheProgram) {
   EXPECT_EQ(files()["R&D,x;y=z^%PATH%!(1).hMOR0000.trk"], converted);
   EXPECT_EQ(files()["a b/DK (2).hMOR0000.trk"], converted);
   EXPECT_EQ(files()["folder/DK3.hMOR0000.trk"], converted);
+}
+
+// A pattern whose folder cannot be read (here: there is none) is told as a
+// name that cannot be opened, as that folder given would be; a pattern in a
+// folder that matches nothing there is told as no source.
+TEST_F(EndToEndTest, TellsAPatternInAFolderThatCannotBeRead) {
+  if (!kWindowsProgram) GTEST_SKIP() << "the Windows program expands patterns";
+  put("f/DK1.txt", header() + "Label=a\nData=1,2\n");
+  EXPECT_EQ(runWith({"missing\\*.txt", "missing", "f\\none*.txt"}), 1);
+  EXPECT_EQ(output(), message(kCannotOpen, "missing\\*.txt") +
+                          message(kCannotOpen, "missing") +
+                          message(kNoSource, "f\\none*.txt"));
 }
 
 // Started in a console without a window (a scheduled task, a service,

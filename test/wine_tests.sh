@@ -65,12 +65,12 @@ echo "== path rules and names under wine, code page 1252"
 TARVENIK2TRK_TEST_CODE_PAGE=1252 \
 TARVENIK2TRK_TEST_LAUNCHER="env LOCPATH=$locales LC_ALL=en_US.UTF-8 $wine" \
   ./build/tarvenik2trk_end_to_end_tests --gtest_brief=1 \
-  --gtest_filter='*PathRules*:*Another*:*Twice*:*0xFF*:*ConvertsTheBundledSample*:*CannotBeOpened*:*CommandLine*:*Folder*:*Failure*:*LookAlike*:*Patterns*:*Conventions*:*Dropped*:*BeyondTheCodePage*:*LongPath*'
+  --gtest_filter='*PathRules*:*Another*:*Twice*:*0xFF*:*ConvertsTheBundledSample*:*CannotBeOpened*:*CommandLine*:*Folder*:*Failure*:*LookAlike*:*Patterns*:*Conventions*:*Dropped*:*BeyondTheCodePage*:*LongPath*:*EncodedLength*'
 # hi_IN has no code page of its own: wine gives it UTF-8 (65001).
 echo "== plain cases under wine, code page 65001"
 TARVENIK2TRK_TEST_CODE_PAGE=65001 \
 TARVENIK2TRK_TEST_LAUNCHER="env LOCPATH=$locales LC_ALL=hi_IN.UTF-8 $wine" \
   ./build/tarvenik2trk_end_to_end_tests --gtest_brief=1 \
-  --gtest_filter='*ConvertsTheBundledSample*:*CannotBeOpened*:*ByteForByte*:*Nobody*'
+  --gtest_filter='*ConvertsTheBundledSample*:*CannotBeOpened*:*ByteForByte*:*Nobody*:*EncodedLength*'
 echo "== at a terminal"
 bash test/console_test.sh "$PWD/build/tarvenik2trk" "$exe" "$locales"
