@@ -1,10 +1,10 @@
 #include "conversion_driver.h"
 
 #include <algorithm>
-#include <charconv>
 #include <new>
 #include <utility>
 
+#include "decimal.h"
 #include "source_scanner.h"
 #include "system_names.h"
 #include "texts.h"
@@ -13,13 +13,6 @@
 namespace {
 
 using namespace texts;
-
-// Returns `number` in decimal.
-std::string decimal(long long number) {
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  return std::string(digits, end);
-}
 
 // What a run that ends with a status says, and the exit status it ends with.
 struct Outcome {
@@ -230,11 +223,11 @@ Status ConversionDriver::convertSource(const std::string& name, Origin origin,
     if (!tracks->addPoints(line)) {
       // Given on the command line, the source is named with its line, as
       // one of several.
-      const std::string number = decimal(scanner.lineCount());
+      const Decimal number(scanner.lineCount());
       if (origin == Origin::kGiven) {
-        console_.write({{name, true}, {": "}, {number}, {kLoneLatitude}});
+        console_.write({{name, true}, {": "}, {number.digits()}, {kLoneLatitude}});
       } else {
-        console_.write({{number}, {kLoneLatitude}});
+        console_.write({{number.digits()}, {kLoneLatitude}});
       }
     }
   }
@@ -257,13 +250,13 @@ void ConversionDriver::sayWhatWasMade(const std::string& name,
                                       long long blocks, long long tracks) {
   const std::string first = blockFileName(stem, 0);
   const std::string last = blockFileName(stem, blocks - 1);
-  const std::string tracksMade = decimal(tracks);
+  const Decimal tracksMade(tracks);
   if (blocks == 1) {
     console_.write({{kConverted}, {name, true}, {"): "}, {first, true},
-                    {kComma}, {tracksMade}, {kTracks}});
+                    {kComma}, {tracksMade.digits()}, {kTracks}});
   } else {
     console_.write({{kConverted}, {name, true}, {"): "}, {first, true},
-                    {kThrough}, {last, true}, {kComma}, {tracksMade},
+                    {kThrough}, {last, true}, {kComma}, {tracksMade.digits()},
                     {kTracks}});
   }
 }

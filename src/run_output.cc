@@ -1,14 +1,13 @@
 #include "run_output.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "decimal.h"
 #include "interruption.h"
 
 std::string blockFileName(std::string_view stemPath, long long block) {
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, block).ptr;
-  std::string_view number(digits, static_cast<std::size_t>(end - digits));
+  const Decimal decimal(block);
+  const std::string_view number = decimal.digits();
   std::string name(stemPath);
   name += ".hMOR";
   if (number.size() < 4) name.append(4 - number.size(), '0');

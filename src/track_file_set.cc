@@ -1,8 +1,9 @@
 #include "track_file_set.h"
 
-#include <charconv>
 #include <cstring>
 #include <utility>
+
+#include "decimal.h"
 
 namespace {
 
@@ -26,17 +27,16 @@ const Status& TrackFileSet::startBlock() {
 
 void TrackFileSet::beginTrack(std::string_view name, long long number) {
   ++trackCount_;
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  const auto numberSize = static_cast<std::size_t>(end - digits);
-  char* p = output_.room(name.size() + numberSize + 11 + kColumnLine.size());
+  const Decimal decimal(number);
+  const std::string_view digits = decimal.digits();
+  char* p = output_.room(name.size() + digits.size() + 11 + kColumnLine.size());
   std::memcpy(p, "\r\nH  ", 5);
   p += 5;
   std::memcpy(p, name.data(), name.size());
   p += name.size();
   *p++ = '(';
-  std::memcpy(p, digits, numberSize);
-  p += numberSize;
+  std::memcpy(p, digits.data(), digits.size());
+  p += digits.size();
   std::memcpy(p, ")\r\n\r\n", 5);
   p += 5;
   std::memcpy(p, kColumnLine.data(), kColumnLine.size());
