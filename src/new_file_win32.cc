@@ -139,14 +139,20 @@ Status checkReplaceableFile(const fs::path& path, const std::string& name) {
     return Status::Failure(Status::kCannotReplace, name,
                            static_cast<int>(error));
   }
+  // A folder cannot be replaced by a file, nor a read-only file by a
+  // rename (its link or junction itself can).
   BY_HANDLE_FILE_INFORMATION information;
-  const bool folder = GetFileInformationByHandle(handle, &information) &&
-                      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-                      (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  DWORD attributes = 0;
+  if (GetFileInformationByHandle(handle, &information)) {
+    attributes = information.dwFileAttributes;
+  }
   CloseHandle(handle);
-  if (folder) {
-    return Status::Failure(Status::kCannotReplace, name,
-                           ERROR_DIRECTORY);
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return Status::Ok();
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Status::Failure(Status::kCannotReplace, name, ERROR_DIRECTORY);
+  }
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return Status::Failure(Status::kCannotReplace, name, ERROR_ACCESS_DENIED);
   }
   return Status::Ok();
 }
