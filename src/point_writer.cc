@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "coordinate_splitter.h"
-#include "delimiter_mask.h"
+#include "byte_classes.h"
+#include "vector_path.h"
 
 namespace {
 
@@ -56,11 +57,11 @@ char* writeLongPoint(OutputBuffer& out, char* cursor,
   return out.cursor();
 }
 
-// Writes the point lines of `line` with the delimiter masks of `Mask` at
+// Writes the point lines of `line` with the delimiter masks of `Bytes` at
 // `cursor`, the place after a "T  N" in `out`, and moves it on. With
 // kChecked each short point checks for room first; without, room for all of
 // them was made.
-template <typename Mask, bool kChecked>
+template <typename Bytes, bool kChecked>
 [[gnu::always_inline]] inline bool writePairs(OutputBuffer& out, char*& cursor,
                                               std::string_view line) {
   auto addPoint = [&](std::string_view latitude, std::string_view longitude) {
@@ -72,11 +73,11 @@ template <typename Mask, bool kChecked>
       cursor = writeLongPoint(out, cursor, latitude, longitude);
     }
   };
-  return coordinate_splitter::splitWith<Mask>(line, addPoint);
+  return coordinate_splitter::splitWith<Bytes>(line, addPoint);
 }
 
-// PointWriter::write with the delimiter masks of `Mask`.
-template <typename Mask>
+// PointWriter::write with the delimiter masks of `Bytes`.
+template <typename Bytes>
 [[gnu::always_inline]] inline bool writeWith(OutputBuffer& out,
                                              std::string_view line) {
   // A pair of texts of n bytes in all takes at least n + 1 bytes of the
@@ -99,32 +100,42 @@ template <typename Mask>
   std::memcpy(cursor, kJoint + 2, kPointStart);
   cursor += kPointStart;
   const bool complete = roomForAll
-                            ? writePairs<Mask, false>(out, cursor, line)
-                            : writePairs<Mask, true>(out, cursor, line);
+                            ? writePairs<Bytes, false>(out, cursor, line)
+                            : writePairs<Bytes, true>(out, cursor, line);
   out.setCursor(cursor - kPointStart);
   return complete;
 }
 
-#ifdef TARVENIK2TRK_AVX2_MASK
-// writeWith<Avx2Mask>, compiled for AVX2 as a whole.
+// writeWith for each path, each compiled for its instructions as a whole.
+bool writePlain(OutputBuffer& out, std::string_view line) {
+  return writeWith<byte_classes::PlainBytes>(out, line);
+}
+
+#ifdef TARVENIK2TRK_X86_PATHS
+[[gnu::target("ssse3")]] bool writeSsse3(OutputBuffer& out,
+                                         std::string_view line) {
+  return writeWith<byte_classes::Ssse3Bytes>(out, line);
+}
+
 [[gnu::target("avx2,bmi,bmi2")]] bool writeAvx2(OutputBuffer& out,
                                                 std::string_view line) {
-  return writeWith<delimiter_mask::Avx2Mask>(out, line);
+  return writeWith<byte_classes::Avx2Bytes>(out, line);
 }
 #endif
 
 }  // namespace
 
-PointWriter::PointWriter()
-#ifdef TARVENIK2TRK_AVX2_MASK
-    : avx2_(delimiter_mask::hasAvx2())
+PointWriter::PointWriter() : write_(&writePlain) {
+#ifdef TARVENIK2TRK_X86_PATHS
+  switch (vectorPath()) {
+    case VectorPath::kAvx2:
+      write_ = &writeAvx2;
+      break;
+    case VectorPath::kSsse3:
+      write_ = &writeSsse3;
+      break;
+    case VectorPath::kPlain:
+      break;
+  }
 #endif
-{
-}
-
-bool PointWriter::write(OutputBuffer& out, std::string_view line) const {
-#ifdef TARVENIK2TRK_AVX2_MASK
-  if (avx2_) return writeAvx2(out, line);
-#endif
-  return writeWith<delimiter_mask::PortableMask>(out, line);
 }
