@@ -6,9 +6,10 @@
 // - the delimiters "=(),\n" that separate and enclose the coordinates of a
 //   Data line, as a mask of 64 bytes where bit i tells whether byte i is
 //   one;
-// - the bytes outside 0x20 to 0x3F, where a line search stops to look: LF,
-//   0x1A and "L" are among them, and none of the digits, signs, points,
-//   blanks and delimiters that make up nearly all of a Data line.
+// - the stop candidates, where a line search stops to look: the bytes with
+//   bits 7 and 5 clear, the controls and 0x40 to 0x5F. LF, 0x1A and "L" are
+//   among them, and none of the digits, signs, points, blanks, delimiters
+//   and small letters that make up nearly all of a source.
 // Each way gives the same masks; a test checks that they do.
 #ifndef TARVENIK2TRK_BYTE_CLASSES_H_
 #define TARVENIK2TRK_BYTE_CLASSES_H_
@@ -31,9 +32,9 @@ constexpr std::array<bool, 256> makeDelimiterTable() {
 }
 inline constexpr std::array<bool, 256> kDelimiter = makeDelimiterTable();
 
-/// Returns whether `c` lies outside 0x20 to 0x3F.
-constexpr bool isOutsideText(char c) {
-  return static_cast<unsigned char>(c - 0x20) > 0x1F;
+/// Returns whether `c` is a stop candidate: bits 7 and 5 clear.
+constexpr bool isStopCandidate(char c) {
+  return (static_cast<unsigned char>(c) & 0xA0) == 0;
 }
 
 /// Returns a mask of the 64 bytes at `p` with bit i set when p[i] is one of
@@ -46,12 +47,12 @@ inline std::uint64_t delimitersBytewise(const char* p) {
   return mask;
 }
 
-/// Returns a mask of the 64 bytes at `p` with bit i set when p[i] lies
-/// outside 0x20 to 0x3F, one byte at a time.
-inline std::uint64_t outsideBytewise(const char* p) {
+/// Returns a mask of the 64 bytes at `p` with bit i set when p[i] is a
+/// stop candidate, one byte at a time.
+inline std::uint64_t stopCandidatesBytewise(const char* p) {
   std::uint64_t mask = 0;
   for (int i = 0; i < 64; ++i) {
-    mask |= std::uint64_t{isOutsideText(p[i])} << i;
+    mask |= std::uint64_t{isStopCandidate(p[i])} << i;
   }
   return mask;
 }
@@ -97,10 +98,9 @@ typedef signed char Flags16 __attribute__((vector_size(16)));
 #endif
 }
 
-/// Returns the bytes of `v` outside 0x20 to 0x3F as flags: moved by 0x60,
-/// 0x20 to 0x3F become the 32 lowest signed bytes, -128 to -97.
-[[gnu::always_inline]] inline Flags16 outsideFlags(Bytes16 v) {
-  return reinterpret_cast<Flags16>(v + 0x60) > -97;
+/// Returns the stop candidates among the bytes of `v` as flags.
+[[gnu::always_inline]] inline Flags16 stopCandidateFlags(Bytes16 v) {
+  return (v & 0xA0) == 0;
 }
 #endif
 
@@ -121,30 +121,32 @@ struct PlainBytes {
 #endif
   }
 
-  /// Returns the mask of the bytes outside 0x20 to 0x3F of the 64 bytes at
-  /// `p`.
-  static std::uint64_t outside(const char* p) {
+  /// Returns the mask of the stop candidates of the 64 bytes at `p`.
+  static std::uint64_t stopCandidates(const char* p) {
 #if defined(__GNUC__)
     auto sixteen = [p](int offset) -> std::uint64_t {
-      return topBits(outsideFlags(load16(p + offset)));
+      return topBits(stopCandidateFlags(load16(p + offset)));
     };
     return sixteen(0) | sixteen(16) << 16 | sixteen(32) << 32 |
            sixteen(48) << 48;
 #else
-    return outsideBytewise(p);
+    return stopCandidatesBytewise(p);
 #endif
   }
 
-  /// Returns whether any of the 128 bytes at `p` lies outside 0x20 to 0x3F.
-  static bool anyOutside128(const char* p) {
+  /// Returns whether any of the 128 bytes at `p` is a stop candidate.
+  static bool anyStopCandidate128(const char* p) {
 #if defined(__GNUC__)
-    Flags16 any = outsideFlags(load16(p));
+    // The least of the bytes with all but bits 7 and 5 cleared is 0 when
+    // one of them is a candidate.
+    Bytes16 least = load16(p) & 0xA0;
     for (int offset = 16; offset < 128; offset += 16) {
-      any |= outsideFlags(load16(p + offset));
+      const Bytes16 next = load16(p + offset) & 0xA0;
+      least = next < least ? next : least;
     }
-    return anyTopBit(any);
+    return anyTopBit(least == 0);
 #else
-    return (outsideBytewise(p) | outsideBytewise(p + 64)) != 0;
+    return (stopCandidatesBytewise(p) | stopCandidatesBytewise(p + 64)) != 0;
 #endif
   }
 };
@@ -161,18 +163,20 @@ struct PlainBytes {
   -128, -128, -128, -128, -128, -128, -128, -128, '(', ')', '\n', -128, \
       ',', '=', -128, -128
 
-/// 16 bytes per step with SSSE3's PSHUFB for the delimiters; the bytes
-/// outside 0x20 to 0x3F as the plain way takes them (SSE2).
+/// 16 bytes per step with SSSE3's PSHUFB for the delimiters; the stop
+/// candidates as the plain way takes them (SSE2).
 struct Ssse3Bytes : PlainBytes {
   typedef char Chars16 __attribute__((vector_size(16)));
 
   /// Returns the mask of the delimiters of the 16 bytes at `p`.
   [[gnu::target("ssse3"), gnu::always_inline]] static inline std::uint64_t
   delimiters16(const char* p) {
-    constexpr Chars16 kByNibble = {TARVENIK2TRK_DELIMITERS_BY_NIBBLE};
     Chars16 v;
     std::memcpy(&v, p, 16);
-    const Chars16 hits = __builtin_ia32_pshufb128(kByNibble, v) == v;
+    // The table is looked up and compared in place: the compiler would
+    // copy each byte vector once more first.
+    Chars16 hits = {TARVENIK2TRK_DELIMITERS_BY_NIBBLE};
+    asm("pshufb %1, %0\n\tpcmpeqb %1, %0" : "+x"(hits) : "x"(v));
     return static_cast<std::uint32_t>(__builtin_ia32_pmovmskb128(hits));
   }
 
@@ -215,13 +219,10 @@ struct Avx2Bytes {
     return __builtin_ia32_pshufb256(kByNibble, v) == v;
   }
 
-  /// Returns the bytes of `v` outside 0x20 to 0x3F as flags (see
-  /// outsideFlags).
+  /// Returns the stop candidates among the bytes of `v` as flags.
   [[gnu::target("avx2"), gnu::always_inline]] static inline Chars32
-  outsideFlags(Chars32 v) {
-    typedef signed char Signed32 __attribute__((vector_size(32)));
-    return reinterpret_cast<Chars32>(reinterpret_cast<Signed32>(v + 0x60) >
-                                     -97);
+  stopCandidateFlags(Chars32 v) {
+    return (v & static_cast<char>(0xA0)) == 0;
   }
 
   /// Returns the mask of the delimiters of the 64 bytes at `p`.
@@ -230,19 +231,25 @@ struct Avx2Bytes {
     return topBits(delimiterFlags(load(p)), delimiterFlags(load(p + 32)));
   }
 
-  /// Returns the mask of the bytes outside 0x20 to 0x3F of the 64 bytes at
-  /// `p`.
-  [[gnu::target("avx2,bmi,bmi2")]] static inline std::uint64_t outside(
-      const char* p) {
-    return topBits(outsideFlags(load(p)), outsideFlags(load(p + 32)));
+  /// Returns the mask of the stop candidates of the 64 bytes at `p`.
+  [[gnu::target("avx2,bmi,bmi2")]] static inline std::uint64_t
+  stopCandidates(const char* p) {
+    return topBits(stopCandidateFlags(load(p)),
+                   stopCandidateFlags(load(p + 32)));
   }
 
-  /// Returns whether any of the 128 bytes at `p` lies outside 0x20 to 0x3F.
-  [[gnu::target("avx2,bmi,bmi2")]] static inline bool anyOutside128(
+  /// Returns whether any of the 128 bytes at `p` is a stop candidate.
+  [[gnu::target("avx2,bmi,bmi2")]] static inline bool anyStopCandidate128(
       const char* p) {
+    // As PlainBytes::anyStopCandidate128 finds them.
+    typedef unsigned char Bytes32 __attribute__((vector_size(32)));
+    Bytes32 least = reinterpret_cast<Bytes32>(load(p)) & 0xA0;
+    for (int offset = 32; offset < 128; offset += 32) {
+      const Bytes32 next = reinterpret_cast<Bytes32>(load(p + offset)) & 0xA0;
+      least = next < least ? next : least;
+    }
     return __builtin_ia32_pmovmskb256(
-               outsideFlags(load(p)) | outsideFlags(load(p + 32)) |
-               outsideFlags(load(p + 64)) | outsideFlags(load(p + 96))) != 0;
+               reinterpret_cast<Chars32>(least == 0)) != 0;
   }
 };
 #undef TARVENIK2TRK_DELIMITERS_BY_NIBBLE

@@ -45,11 +45,12 @@ template <typename Visit>
 [[gnu::target("avx2,bmi,bmi2")]] std::uint64_t avx2Delimiters(const char* p) {
   return byte_classes::Avx2Bytes::delimiters(p);
 }
-[[gnu::target("avx2,bmi,bmi2")]] std::uint64_t avx2Outside(const char* p) {
-  return byte_classes::Avx2Bytes::outside(p);
+[[gnu::target("avx2,bmi,bmi2")]] std::uint64_t avx2StopCandidates(
+    const char* p) {
+  return byte_classes::Avx2Bytes::stopCandidates(p);
 }
-[[gnu::target("avx2,bmi,bmi2")]] bool avx2AnyOutside128(const char* p) {
-  return byte_classes::Avx2Bytes::anyOutside128(p);
+[[gnu::target("avx2,bmi,bmi2")]] bool avx2AnyStopCandidate128(const char* p) {
+  return byte_classes::Avx2Bytes::anyStopCandidate128(p);
 }
 #endif
 
@@ -211,34 +212,61 @@ TEST(CoordinateSplitterTest, ByteClassesAgreeOnEveryByte) {
   for (std::size_t at = 0; at + 128 <= bytes.size(); ++at) {
     const char* p = bytes.data() + at;
     std::uint64_t delimiters = 0;
-    std::uint64_t outside = 0;
+    std::uint64_t candidates = 0;
     for (int i = 0; i < 64; ++i) {
       const auto c = static_cast<unsigned char>(p[i]);
       if (c == '=' || c == '(' || c == ')' || c == ',' || c == '\n') {
         delimiters |= std::uint64_t{1} << i;
       }
-      if (c < 0x20 || c > 0x3F) outside |= std::uint64_t{1} << i;
+      // The controls, and 0x40 to 0x5F.
+      if (c < 0x20 || (c >= 0x40 && c < 0x60)) {
+        candidates |= std::uint64_t{1} << i;
+      }
     }
-    bool anyOutside = outside != 0;
+    bool anyCandidate = candidates != 0;
     for (int i = 64; i < 128; ++i) {
       const auto c = static_cast<unsigned char>(p[i]);
-      anyOutside = anyOutside || c < 0x20 || c > 0x3F;
+      anyCandidate = anyCandidate || c < 0x20 || (c >= 0x40 && c < 0x60);
     }
     ASSERT_EQ(delimitersBytewise(p), delimiters) << "at " << at;
     ASSERT_EQ(PlainBytes::delimiters(p), delimiters) << "at " << at;
-    ASSERT_EQ(outsideBytewise(p), outside) << "at " << at;
-    ASSERT_EQ(PlainBytes::outside(p), outside) << "at " << at;
-    ASSERT_EQ(PlainBytes::anyOutside128(p), anyOutside) << "at " << at;
+    ASSERT_EQ(stopCandidatesBytewise(p), candidates) << "at " << at;
+    ASSERT_EQ(PlainBytes::stopCandidates(p), candidates) << "at " << at;
+    ASSERT_EQ(PlainBytes::anyStopCandidate128(p), anyCandidate) << "at " << at;
 #ifdef TARVENIK2TRK_X86_PATHS
     if (processorPath() >= VectorPath::kSsse3) {
       ASSERT_EQ(ssse3Delimiters(p), delimiters) << "at " << at;
     }
     if (processorPath() >= VectorPath::kAvx2) {
       ASSERT_EQ(avx2Delimiters(p), delimiters) << "at " << at;
-      ASSERT_EQ(avx2Outside(p), outside) << "at " << at;
-      ASSERT_EQ(avx2AnyOutside128(p), anyOutside) << "at " << at;
+      ASSERT_EQ(avx2StopCandidates(p), candidates) << "at " << at;
+      ASSERT_EQ(avx2AnyStopCandidate128(p), anyCandidate) << "at " << at;
     }
 #endif
+  }
+}
+
+// Each byte value at each place of 128 bytes of a Data line, which hold no
+// stop candidate around it.
+TEST(CoordinateSplitterTest, FindsAStopCandidateAnywhereIn128Bytes) {
+  using namespace byte_classes;
+  std::string text;
+  while (text.size() < 128) text += "(35.123456,139.123456),";
+  text.resize(128);
+  for (int c = 0; c < 256; ++c) {
+    const bool candidate = c < 0x20 || (c >= 0x40 && c < 0x60);
+    for (std::size_t at = 0; at < 128; ++at) {
+      std::string bytes = text;
+      bytes[at] = static_cast<char>(c);
+      ASSERT_EQ(PlainBytes::anyStopCandidate128(bytes.data()), candidate)
+          << c << " at " << at;
+#ifdef TARVENIK2TRK_X86_PATHS
+      if (processorPath() >= VectorPath::kAvx2) {
+        ASSERT_EQ(avx2AnyStopCandidate128(bytes.data()), candidate)
+            << c << " at " << at;
+      }
+#endif
+    }
   }
 }
 

@@ -17,21 +17,23 @@ constexpr char kJoint[8] = {'\r', '\n', 'T', ' ', ' ', 'N', ' ', ' '};
 constexpr std::size_t kJointSize = 6;
 constexpr std::size_t kPointStart = 4;  // "T  N"
 
-// The most bytes past its start that writeShortPoint writes into: texts of
-// up to 16 bytes, each moved as 16 bytes, "   E" between them, and the
-// joint stored as 8 bytes.
-constexpr std::ptrdiff_t kShortPointReach = 16 + 4 + 16 + 8;
+// The most bytes past its start that writeShortPoint<kMove> writes into:
+// two texts, each moved as kMove bytes, "   E" between them, and the joint
+// stored as 8 bytes.
+template <std::size_t kMove>
+constexpr std::ptrdiff_t kShortPointReach = kMove + 4 + kMove + 8;
 
 // Writes the rest of a point line whose "T  N" is written, for texts of at
-// most 16 bytes each, at `p`, which has room for kShortPointReach bytes, and
-// the next line's "T  N"; returns its end. Each text is moved as 16 bytes:
-// what lies beyond it is written over by what follows.
+// most kMove bytes each, at `p`, which has room for kShortPointReach<kMove>
+// bytes, and the next line's "T  N"; returns its end. Each text is moved as
+// kMove bytes: what lies beyond it is written over by what follows.
+template <std::size_t kMove>
 [[gnu::always_inline]] inline char* writeShortPoint(
     char* p, std::string_view latitude, std::string_view longitude) {
-  std::memcpy(p, latitude.data(), 16);
+  std::memcpy(p, latitude.data(), kMove);
   p += latitude.size();
   std::memcpy(p, "   E", 4);
-  std::memcpy(p + 4, longitude.data(), 16);
+  std::memcpy(p + 4, longitude.data(), kMove);
   p += 4 + longitude.size();
   std::memcpy(p, kJoint, 8);
   return p + kJointSize;
@@ -66,9 +68,14 @@ template <typename Bytes, bool kChecked>
                                               std::string_view line) {
   auto addPoint = [&](std::string_view latitude, std::string_view longitude) {
     // The "or" of the sizes is at least the larger one.
-    if ((latitude.size() | longitude.size()) <= 16 &&
-        (!kChecked || out.limit() - cursor >= kShortPointReach)) [[likely]] {
-      cursor = writeShortPoint(cursor, latitude, longitude);
+    const std::size_t longer = latitude.size() | longitude.size();
+    if (longer <= 16 &&
+        (!kChecked || out.limit() - cursor >= kShortPointReach<16>))
+        [[likely]] {
+      cursor = writeShortPoint<16>(cursor, latitude, longitude);
+    } else if (longer <= 32 &&
+               (!kChecked || out.limit() - cursor >= kShortPointReach<32>)) {
+      cursor = writeShortPoint<32>(cursor, latitude, longitude);
     } else {
       cursor = writeLongPoint(out, cursor, latitude, longitude);
     }
@@ -88,8 +95,8 @@ template <typename Bytes>
   const bool roomForAll = line.size() <= OutputBuffer::kSize / 8;
   const std::size_t needed = roomForAll
                                  ? 4 * line.size() + kPointStart +
-                                       kShortPointReach
-                                 : kPointStart + kShortPointReach;
+                                       kShortPointReach<32>
+                                 : kPointStart + kShortPointReach<32>;
   if (static_cast<std::size_t>(out.limit() - out.cursor()) < needed) {
     out.makeRoom(needed);
   }

@@ -29,9 +29,9 @@ std::unique_ptr<char[]> paddedBuffer(std::size_t capacity) {
 }
 
 // A line ends at an LF or a 0x1A, and an "L" may begin a "Label": all three
-// lie outside 0x20 to 0x3F, where the bytes of Data lines lie, so the search
-// skips the blocks of 128 bytes that hold none of those, and looks at each
-// byte outside one by one. Returns the first LF or 0x1A of the bytes from
+// are stop candidates (byte_classes.h), which Data lines hardly hold, so the
+// search skips the blocks of 128 bytes that hold none, and looks at each
+// candidate one by one. Returns the first LF or 0x1A of the bytes from
 // `p` to `end`, or nullptr, and sets `*sawL` when an "L" lies before it.
 // Reads up to 63 bytes past `end` (the buffer's padding).
 template <typename Bytes>
@@ -39,10 +39,10 @@ template <typename Bytes>
                                                           const char* end,
                                                           bool* sawL) {
   for (;;) {
-    while (end - p > 128 && !Bytes::anyOutside128(p)) p += 128;
+    while (end - p > 128 && !Bytes::anyStopCandidate128(p)) p += 128;
     // The bytes past `end` do not count.
     const auto left = static_cast<std::size_t>(end - p);
-    std::uint64_t hits = Bytes::outside(p);
+    std::uint64_t hits = Bytes::stopCandidates(p);
     if (left < 64) hits &= (std::uint64_t{1} << left) - 1;
     for (; hits != 0; hits &= hits - 1) {
       const char* at = p + std::countr_zero(hits);

@@ -57,16 +57,26 @@ const Status& TrackFileSet::startBlock() {
 
 void TrackFileSet::beginTrack(std::string_view name, long long number) {
   ++trackCount_;
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  const auto numberSize = static_cast<std::size_t>(end - digits);
-  char* p = output_.room(name.size() + numberSize + 11 + kColumnLine.size());
+  // Tracks that follow one label share its number: it is written out once.
+  if (number != digitsNumber_) {
+    digitsEnd_ = std::to_chars(digits_, digits_ + sizeof digits_, number).ptr;
+    digitsNumber_ = number;
+  }
+  const auto numberSize = static_cast<std::size_t>(digitsEnd_ - digits_);
+  const std::size_t size = name.size() + numberSize + 11 + kColumnLine.size();
+  // The digits are moved as a whole buffer's worth, into room made for it.
+  if (static_cast<std::size_t>(output_.limit() - output_.cursor()) <
+      size + sizeof digits_) {
+    output_.makeRoom(size + sizeof digits_);
+  }
+  char* p = output_.cursor();
+  output_.setCursor(p + size);
   std::memcpy(p, "\r\nH  ", 5);
   p += 5;
   std::memcpy(p, name.data(), name.size());
   p += name.size();
   *p++ = '(';
-  std::memcpy(p, digits, numberSize);
+  std::memcpy(p, digits_, sizeof digits_);
   p += numberSize;
   std::memcpy(p, ")\r\n\r\n", 5);
   p += 5;

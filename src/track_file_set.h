@@ -80,6 +80,11 @@ class TrackFileSet {
                                   // block; 1000 times the blocks created
   long long trackCount_ = 0;
   PointWriter points_;
+
+  // The decimal digits of the last track number written, up to digitsEnd_.
+  char digits_[24] = {};
+  char* digitsEnd_ = digits_;
+  long long digitsNumber_ = -1;
 };
 
 #endif  // TARVENIK2TRK_TRACK_FILE_SET_H_
