@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "coordinate_splitter.h"
 #include "byte_classes.h"
+#include "coordinate_splitter.h"
 #include "vector_path.h"
 
 namespace {
