@@ -2,8 +2,8 @@
 // the same conversion, as whole processes, alternating and repeated, and
 // prints the medians, the ratios and the tool's peak resident memory.
 //
-//   tarvenik2trk_bench [--mb N] [--seed N] [--runs N] [--dir DIR] [--lf]
-//                      [--callgrind]
+//   tarvenik2trk_bench [--mb N] [--seed N] [--decimals N] [--runs N]
+//                      [--dir DIR] [--lf] [--callgrind]
 //
 // The source is generated in a fresh directory under DIR (default /dev/shm,
 // so that the disk's writeback does not blur the comparison) and the
@@ -136,6 +136,8 @@ int main(int argc, char** argv) {
       shape.bytes = std::stoull(value()) * 1000 * 1000;
     else if (arg == "--seed")
       shape.seed = std::stoull(value());
+    else if (arg == "--decimals")
+      shape.decimals = std::max(6, std::stoi(value()));
     else if (arg == "--runs")
       runs = std::stoi(value());
     else if (arg == "--dir")
@@ -145,8 +147,9 @@ int main(int argc, char** argv) {
     else if (arg == "--callgrind")
       callgrind = true;
     else {
-      std::cerr << "usage: tarvenik2trk_bench [--mb N] [--seed N] [--runs N] "
-                   "[--dir DIR] [--lf] [--callgrind]\n";
+      std::cerr << "usage: tarvenik2trk_bench [--mb N] [--seed N] "
+                   "[--decimals N] [--runs N] [--dir DIR] [--lf] "
+                   "[--callgrind]\n";
       return 2;
     }
   }
@@ -226,10 +229,11 @@ int main(int argc, char** argv) {
                b = median(baselineTimes);
   std::printf("machine:   %s\n", machine().c_str());
   std::printf(
-      "source:    %.1f MB (%s line ends, seed %llu) in %s; output "
-      "%.1f MB in %zu files\n",
+      "source:    %.1f MB (%s line ends, seed %llu, %d decimals) in %s; "
+      "output %.1f MB in %zu files\n",
       mb, shape.crlf ? "CR LF" : "LF",
-      static_cast<unsigned long long>(shape.seed), base.c_str(),
+      static_cast<unsigned long long>(shape.seed), shape.decimals,
+      base.c_str(),
       static_cast<double>(outputBytes) / 1e6, names.size());
   std::printf("runs:      %d of each, alternating; medians\n", runs);
   std::printf("tool:      %8.1f MB/s  (%.3f s)\n", mb / t, t);

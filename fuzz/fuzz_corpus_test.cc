@@ -8,10 +8,17 @@
 #include <sstream>
 #include <string>
 
+#include "vector_path.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size);
 
 TEST(FuzzCorpusTest, EveryInputConvertsSoundly) {
+  // A program built for a path this processor lacks would stop with an
+  // illegal instruction.
+  if (vectorPath() > processorPath()) {
+    GTEST_SKIP() << "this processor lacks the path this program takes";
+  }
   int inputs = 0;
   for (const auto& entry :
        std::filesystem::directory_iterator(TARVENIK2TRK_FUZZ_CORPUS)) {

@@ -1,7 +1,9 @@
 // libFuzzer target: builds a source from the fuzz bytes, converts it with
 // the program's fast path (entirely in memory) and with the plain
 // conversion of plain_conversion.h, and compares every byte of every block
-// file.
+// file. The fast path is the one the program takes (vector_path.h):
+// fuzz_fast_path_ssse3 and fuzz_fast_path_plain are built for those paths,
+// and the tests replay the corpus on each path.
 //
 // The bytes are read as a program that writes the source: the first says
 // in what pieces the source is read, the next how many header lines it

@@ -3,7 +3,7 @@
 // the tokens are taken two by two, latitude first.
 //
 // The text is read in blocks of 64 bytes, each classified once: its mask of
-// delimiter bytes (delimiter_mask.h) gives the mask of its boundaries, the
+// delimiter bytes (byte_classes.h) gives the mask of its boundaries, the
 // bytes where a token begins or where one ends (a delimiter after a token,
 // or the end of the text). Boundaries alternate, begin and end, so a pair is
 // the next four of them, found with a count of trailing zeros and a clear of
@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "delimiter_mask.h"
+#include "byte_classes.h"
 
 namespace coordinate_splitter {
 
@@ -58,11 +58,11 @@ inline std::uint64_t withoutLowestBit(std::uint64_t bits) {
 /// past the end count as delimiters, so that the last token ends at the
 /// end; the block from the end itself (when the text fills whole blocks)
 /// holds that end alone.
-template <typename Mask>
+template <typename Bytes>
 [[gnu::always_inline]] inline std::uint64_t boundaries(const char* block,
                                                        const char* end,
                                                        std::uint64_t& carry) {
-  std::uint64_t delimiters = Mask::of(block);
+  std::uint64_t delimiters = Bytes::delimiters(block);
   const auto left = static_cast<std::size_t>(end - block);
   if (left < 64) delimiters |= ~std::uint64_t{0} << left;
   const std::uint64_t changes = delimiters ^ (delimiters << 1 | carry);
@@ -74,7 +74,7 @@ template <typename Mask>
 /// block at `block`, and takes it out of them. When they hold none, moves
 /// on to the next blocks and their boundaries first. Returns nullptr after
 /// the last block.
-template <typename Mask>
+template <typename Bytes>
 [[gnu::always_inline]] inline const char* nextBoundary(const char*& block,
                                                        const char* end,
                                                        std::uint64_t& bits,
@@ -82,7 +82,7 @@ template <typename Mask>
   while (bits == 0) {
     if (end - block < 64) return nullptr;
     block += 64;
-    bits = boundaries<Mask>(block, end, carry);
+    bits = boundaries<Bytes>(block, end, carry);
   }
   const char* at = block + lowestBit(bits);
   bits = withoutLowestBit(bits);
@@ -90,11 +90,11 @@ template <typename Mask>
 }
 
 /// Calls `visit(latitude, longitude)` for each pair of tokens of `line`,
-/// with the delimiter masks taken by `Mask` (one of those of
-/// delimiter_mask.h). At least 63 bytes past the end of `line` must be
+/// with the delimiter masks taken by `Bytes` (one of the ways of
+/// byte_classes.h). At least 63 bytes past the end of `line` must be
 /// readable (a SourceLine's padding). Returns false when a lone latitude
 /// was left out.
-template <typename Mask, typename Visit>
+template <typename Bytes, typename Visit>
 [[gnu::always_inline]] inline bool splitWith(std::string_view line,
                                              Visit& visit) {
   if (line.size() <= kSkippedBytes) return true;
@@ -103,7 +103,7 @@ template <typename Mask, typename Visit>
   // The byte before the text counts as a delimiter, so that a token at its
   // start begins there.
   std::uint64_t carry = 1;
-  std::uint64_t bits = boundaries<Mask>(block, end, carry);
+  std::uint64_t bits = boundaries<Bytes>(block, end, carry);
   for (;;) {
     for (;;) {
       const std::uint64_t bits1 = withoutLowestBit(bits);
@@ -121,17 +121,17 @@ template <typename Mask, typename Visit>
     if (bits == 0) {
       if (end - block < 64) return true;
       block += 64;
-      bits = boundaries<Mask>(block, end, carry);
+      bits = boundaries<Bytes>(block, end, carry);
       continue;
     }
     // Else the pair begins here and goes on into the next blocks, its
     // other boundaries taken one by one.
     const char* latitude = block + lowestBit(bits);
     bits = withoutLowestBit(bits);
-    const char* latitudeEnd = nextBoundary<Mask>(block, end, bits, carry);
-    const char* longitude = nextBoundary<Mask>(block, end, bits, carry);
+    const char* latitudeEnd = nextBoundary<Bytes>(block, end, bits, carry);
+    const char* longitude = nextBoundary<Bytes>(block, end, bits, carry);
     if (longitude == nullptr) return false;
-    const char* longitudeEnd = nextBoundary<Mask>(block, end, bits, carry);
+    const char* longitudeEnd = nextBoundary<Bytes>(block, end, bits, carry);
     visit(std::string_view(latitude,
                            static_cast<std::size_t>(latitudeEnd - latitude)),
           std::string_view(longitude,

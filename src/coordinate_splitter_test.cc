@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "vector_path.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -25,17 +27,30 @@ std::ostream& operator<<(std::ostream& os, const Split& split) {
             << (split.complete ? "" : " and a lone latitude");
 }
 
-#ifdef TARVENIK2TRK_AVX2_MASK
-// The AVX2 split, compiled for AVX2 as the program's is.
+#ifdef TARVENIK2TRK_X86_PATHS
+// The SSSE3 and AVX2 splits and masks, compiled for their instructions as
+// the program's are.
+template <typename Visit>
+[[gnu::target("ssse3")]] bool splitSsse3(std::string_view line, Visit& visit) {
+  return coordinate_splitter::splitWith<byte_classes::Ssse3Bytes>(line, visit);
+}
 template <typename Visit>
 [[gnu::target("avx2,bmi,bmi2")]] bool splitAvx2(std::string_view line,
                                                 Visit& visit) {
-  return coordinate_splitter::splitWith<delimiter_mask::Avx2Mask>(line, visit);
+  return coordinate_splitter::splitWith<byte_classes::Avx2Bytes>(line, visit);
 }
-
-// The AVX2 mask, compiled for AVX2 as the program's is.
-[[gnu::target("avx2,bmi,bmi2")]] std::uint64_t avx2Mask(const char* p) {
-  return delimiter_mask::Avx2Mask::of(p);
+[[gnu::target("ssse3")]] std::uint64_t ssse3Delimiters(const char* p) {
+  return byte_classes::Ssse3Bytes::delimiters(p);
+}
+[[gnu::target("avx2,bmi,bmi2")]] std::uint64_t avx2Delimiters(const char* p) {
+  return byte_classes::Avx2Bytes::delimiters(p);
+}
+[[gnu::target("avx2,bmi,bmi2")]] std::uint64_t avx2StopCandidates(
+    const char* p) {
+  return byte_classes::Avx2Bytes::stopCandidates(p);
+}
+[[gnu::target("avx2,bmi,bmi2")]] bool avx2AnyStopCandidate128(const char* p) {
+  return byte_classes::Avx2Bytes::anyStopCandidate128(p);
 }
 #endif
 
@@ -78,20 +93,27 @@ Split referenceSplit(std::string_view text) {
 
 using Splitter = Split (*)(std::string_view);
 
-// Each way the program can split a line: the portable masks, and AVX2
-// where this processor has it; and the tests' own plain split, which the
-// random lines are checked against.
+// Each way the program can split a line: the plain masks, and SSSE3 and
+// AVX2 where this processor has them; and the tests' own plain split, which
+// the random lines are checked against.
 std::vector<std::pair<const char*, Splitter>> splitters() {
   namespace cs = coordinate_splitter;
   std::vector<std::pair<const char*, Splitter>> all = {
       {"reference", &referenceSplit},
-      {"portable", [](std::string_view line) {
+      {"plain", [](std::string_view line) {
          return collect(line, [](std::string_view l, auto& visit) {
-           return cs::splitWith<delimiter_mask::PortableMask>(l, visit);
+           return cs::splitWith<byte_classes::PlainBytes>(l, visit);
          });
        }}};
-#ifdef TARVENIK2TRK_AVX2_MASK
-  if (delimiter_mask::hasAvx2()) {
+#ifdef TARVENIK2TRK_X86_PATHS
+  if (processorPath() >= VectorPath::kSsse3) {
+    all.push_back({"ssse3", [](std::string_view line) {
+                     return collect(line, [](std::string_view l, auto& visit) {
+                       return splitSsse3(l, visit);
+                     });
+                   }});
+  }
+  if (processorPath() >= VectorPath::kAvx2) {
     all.push_back({"avx2", [](std::string_view line) {
                      return collect(line, [](std::string_view l, auto& visit) {
                        return splitAvx2(l, visit);
@@ -174,8 +196,8 @@ TEST(CoordinateSplitterTest, SplitsRandomLinesLikeThePlainWay) {
   }
 }
 
-TEST(CoordinateSplitterTest, DelimiterMasksAgreeOnEveryByte) {
-  using namespace delimiter_mask;
+TEST(CoordinateSplitterTest, ByteClassesAgreeOnEveryByte) {
+  using namespace byte_classes;
   // Every byte value at every position, and random windows besides.
   std::string bytes;
   for (int round = 0; round < 32; ++round) {
@@ -186,31 +208,66 @@ TEST(CoordinateSplitterTest, DelimiterMasksAgreeOnEveryByte) {
     seed = seed * 1103515245 + 12345;
     bytes += "=(),\n0123456789.-"[(seed >> 16) % 17];
   }
-  for (std::size_t at = 0; at + 64 <= bytes.size(); ++at) {
+  bytes += std::string(64, '0');
+  for (std::size_t at = 0; at + 128 <= bytes.size(); ++at) {
     const char* p = bytes.data() + at;
-    std::uint64_t expected = 0;
+    std::uint64_t delimiters = 0;
+    std::uint64_t candidates = 0;
     for (int i = 0; i < 64; ++i) {
-      const char c = p[i];
+      const auto c = static_cast<unsigned char>(p[i]);
       if (c == '=' || c == '(' || c == ')' || c == ',' || c == '\n') {
-        expected |= std::uint64_t{1} << i;
+        delimiters |= std::uint64_t{1} << i;
+      }
+      // The controls, and 0x40 to 0x5F.
+      if (c < 0x20 || (c >= 0x40 && c < 0x60)) {
+        candidates |= std::uint64_t{1} << i;
       }
     }
-    ASSERT_EQ(delimiterMaskBytewise(p), expected) << "at " << at;
-    ASSERT_EQ(PortableMask::of(p), expected) << "at " << at;
-#ifdef TARVENIK2TRK_AVX2_MASK
-    if (hasAvx2()) {
-      ASSERT_EQ(avx2Mask(p), expected) << "at " << at;
+    bool anyCandidate = candidates != 0;
+    for (int i = 64; i < 128; ++i) {
+      const auto c = static_cast<unsigned char>(p[i]);
+      anyCandidate = anyCandidate || c < 0x20 || (c >= 0x40 && c < 0x60);
+    }
+    ASSERT_EQ(delimitersBytewise(p), delimiters) << "at " << at;
+    ASSERT_EQ(PlainBytes::delimiters(p), delimiters) << "at " << at;
+    ASSERT_EQ(stopCandidatesBytewise(p), candidates) << "at " << at;
+    ASSERT_EQ(PlainBytes::stopCandidates(p), candidates) << "at " << at;
+    ASSERT_EQ(PlainBytes::anyStopCandidate128(p), anyCandidate) << "at " << at;
+#ifdef TARVENIK2TRK_X86_PATHS
+    if (processorPath() >= VectorPath::kSsse3) {
+      ASSERT_EQ(ssse3Delimiters(p), delimiters) << "at " << at;
+    }
+    if (processorPath() >= VectorPath::kAvx2) {
+      ASSERT_EQ(avx2Delimiters(p), delimiters) << "at " << at;
+      ASSERT_EQ(avx2StopCandidates(p), candidates) << "at " << at;
+      ASSERT_EQ(avx2AnyStopCandidate128(p), anyCandidate) << "at " << at;
     }
 #endif
   }
 }
 
-#if defined(TARVENIK2TRK_PORTABLE) && defined(TARVENIK2TRK_AVX2_MASK)
-// A portable build runs as a processor without AVX2 does, even on one that
-// has it: else its test run would not reach the portable path at all.
-TEST(CoordinateSplitterTest, APortableBuildNeverTakesTheAvx2Path) {
-  EXPECT_FALSE(delimiter_mask::hasAvx2());
-}
+// Each byte value at each place of 128 bytes of a Data line, which hold no
+// stop candidate around it.
+TEST(CoordinateSplitterTest, FindsAStopCandidateAnywhereIn128Bytes) {
+  using namespace byte_classes;
+  std::string text;
+  while (text.size() < 128) text += "(35.123456,139.123456),";
+  text.resize(128);
+  for (int c = 0; c < 256; ++c) {
+    const bool candidate = c < 0x20 || (c >= 0x40 && c < 0x60);
+    for (std::size_t at = 0; at < 128; ++at) {
+      std::string bytes = text;
+      bytes[at] = static_cast<char>(c);
+      ASSERT_EQ(PlainBytes::anyStopCandidate128(bytes.data()), candidate)
+          << c << " at " << at;
+#ifdef TARVENIK2TRK_X86_PATHS
+      if (processorPath() >= VectorPath::kAvx2) {
+        ASSERT_EQ(avx2AnyStopCandidate128(bytes.data()), candidate)
+            << c << " at " << at;
+      }
 #endif
+    }
+  }
+}
 
 }  // namespace

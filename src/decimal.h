@@ -9,16 +9,20 @@
 
 class Decimal {
  public:
+  /// The most digits a number has, with its sign: "-9223372036854775808".
+  static constexpr std::size_t kCapacity = 20;
+
   explicit Decimal(long long number)
       : size_(static_cast<std::size_t>(
             std::to_chars(digits_, digits_ + sizeof digits_, number).ptr -
             digits_)) {}
 
-  /// Returns the digits, with a "-" before them for a negative number.
+  /// Returns the digits, with a "-" before them for a negative number. The
+  /// kCapacity bytes from their start may be read (and copied as a whole).
   std::string_view digits() const { return {digits_, size_}; }
 
  private:
-  char digits_[20];  // "-9223372036854775808" fills them
+  char digits_[kCapacity] = {};
   std::size_t size_;
 };
 

@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "byte_classes.h"
 #include "coordinate_splitter.h"
-#include "delimiter_mask.h"
+#include "vector_path.h"
 
 namespace {
 
@@ -16,21 +17,23 @@ constexpr char kJoint[8] = {'\r', '\n', 'T', ' ', ' ', 'N', ' ', ' '};
 constexpr std::size_t kJointSize = 6;
 constexpr std::size_t kPointStart = 4;  // "T  N"
 
-// The most bytes past its start that writeShortPoint writes into: texts of
-// up to 16 bytes, each moved as 16 bytes, "   E" between them, and the
-// joint stored as 8 bytes.
-constexpr std::ptrdiff_t kShortPointReach = 16 + 4 + 16 + 8;
+// The most bytes past its start that writeShortPoint<kMove> writes into:
+// two texts, each moved as kMove bytes, "   E" between them, and the joint
+// stored as 8 bytes.
+template <std::size_t kMove>
+constexpr std::ptrdiff_t kShortPointReach = kMove + 4 + kMove + 8;
 
 // Writes the rest of a point line whose "T  N" is written, for texts of at
-// most 16 bytes each, at `p`, which has room for kShortPointReach bytes, and
-// the next line's "T  N"; returns its end. Each text is moved as 16 bytes:
-// what lies beyond it is written over by what follows.
+// most kMove bytes each, at `p`, which has room for kShortPointReach<kMove>
+// bytes, and the next line's "T  N"; returns its end. Each text is moved as
+// kMove bytes: what lies beyond it is written over by what follows.
+template <std::size_t kMove>
 [[gnu::always_inline]] inline char* writeShortPoint(
     char* p, std::string_view latitude, std::string_view longitude) {
-  std::memcpy(p, latitude.data(), 16);
+  std::memcpy(p, latitude.data(), kMove);
   p += latitude.size();
   std::memcpy(p, "   E", 4);
-  std::memcpy(p + 4, longitude.data(), 16);
+  std::memcpy(p + 4, longitude.data(), kMove);
   p += 4 + longitude.size();
   std::memcpy(p, kJoint, 8);
   return p + kJointSize;
@@ -56,27 +59,32 @@ char* writeLongPoint(OutputBuffer& out, char* cursor,
   return out.cursor();
 }
 
-// Writes the point lines of `line` with the delimiter masks of `Mask` at
+// Writes the point lines of `line` with the delimiter masks of `Bytes` at
 // `cursor`, the place after a "T  N" in `out`, and moves it on. With
 // kChecked each short point checks for room first; without, room for all of
 // them was made.
-template <typename Mask, bool kChecked>
+template <typename Bytes, bool kChecked>
 [[gnu::always_inline]] inline bool writePairs(OutputBuffer& out, char*& cursor,
                                               std::string_view line) {
   auto addPoint = [&](std::string_view latitude, std::string_view longitude) {
     // The "or" of the sizes is at least the larger one.
-    if ((latitude.size() | longitude.size()) <= 16 &&
-        (!kChecked || out.limit() - cursor >= kShortPointReach)) [[likely]] {
-      cursor = writeShortPoint(cursor, latitude, longitude);
+    const std::size_t longer = latitude.size() | longitude.size();
+    if (longer <= 16 &&
+        (!kChecked || out.limit() - cursor >= kShortPointReach<16>))
+        [[likely]] {
+      cursor = writeShortPoint<16>(cursor, latitude, longitude);
+    } else if (longer <= 32 &&
+               (!kChecked || out.limit() - cursor >= kShortPointReach<32>)) {
+      cursor = writeShortPoint<32>(cursor, latitude, longitude);
     } else {
       cursor = writeLongPoint(out, cursor, latitude, longitude);
     }
   };
-  return coordinate_splitter::splitWith<Mask>(line, addPoint);
+  return coordinate_splitter::splitWith<Bytes>(line, addPoint);
 }
 
-// PointWriter::write with the delimiter masks of `Mask`.
-template <typename Mask>
+// PointWriter::write with the delimiter masks of `Bytes`.
+template <typename Bytes>
 [[gnu::always_inline]] inline bool writeWith(OutputBuffer& out,
                                              std::string_view line) {
   // A pair of texts of n bytes in all takes at least n + 1 bytes of the
@@ -87,8 +95,8 @@ template <typename Mask>
   const bool roomForAll = line.size() <= OutputBuffer::kSize / 8;
   const std::size_t needed = roomForAll
                                  ? 4 * line.size() + kPointStart +
-                                       kShortPointReach
-                                 : kPointStart + kShortPointReach;
+                                       kShortPointReach<32>
+                                 : kPointStart + kShortPointReach<32>;
   if (static_cast<std::size_t>(out.limit() - out.cursor()) < needed) {
     out.makeRoom(needed);
   }
@@ -99,32 +107,42 @@ template <typename Mask>
   std::memcpy(cursor, kJoint + 2, kPointStart);
   cursor += kPointStart;
   const bool complete = roomForAll
-                            ? writePairs<Mask, false>(out, cursor, line)
-                            : writePairs<Mask, true>(out, cursor, line);
+                            ? writePairs<Bytes, false>(out, cursor, line)
+                            : writePairs<Bytes, true>(out, cursor, line);
   out.setCursor(cursor - kPointStart);
   return complete;
 }
 
-#ifdef TARVENIK2TRK_AVX2_MASK
-// writeWith<Avx2Mask>, compiled for AVX2 as a whole.
+// writeWith for each path, each compiled for its instructions as a whole.
+bool writePlain(OutputBuffer& out, std::string_view line) {
+  return writeWith<byte_classes::PlainBytes>(out, line);
+}
+
+#ifdef TARVENIK2TRK_X86_PATHS
+[[gnu::target("ssse3")]] bool writeSsse3(OutputBuffer& out,
+                                         std::string_view line) {
+  return writeWith<byte_classes::Ssse3Bytes>(out, line);
+}
+
 [[gnu::target("avx2,bmi,bmi2")]] bool writeAvx2(OutputBuffer& out,
                                                 std::string_view line) {
-  return writeWith<delimiter_mask::Avx2Mask>(out, line);
+  return writeWith<byte_classes::Avx2Bytes>(out, line);
 }
 #endif
 
 }  // namespace
 
-PointWriter::PointWriter()
-#ifdef TARVENIK2TRK_AVX2_MASK
-    : avx2_(delimiter_mask::hasAvx2())
+PointWriter::PointWriter() : write_(&writePlain) {
+#ifdef TARVENIK2TRK_X86_PATHS
+  switch (vectorPath()) {
+    case VectorPath::kAvx2:
+      write_ = &writeAvx2;
+      break;
+    case VectorPath::kSsse3:
+      write_ = &writeSsse3;
+      break;
+    case VectorPath::kPlain:
+      break;
+  }
 #endif
-{
-}
-
-bool PointWriter::write(OutputBuffer& out, std::string_view line) const {
-#ifdef TARVENIK2TRK_AVX2_MASK
-  if (avx2_) return writeAvx2(out, line);
-#endif
-  return writeWith<delimiter_mask::PortableMask>(out, line);
 }

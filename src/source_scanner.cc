@@ -1,8 +1,11 @@
 #include "source_scanner.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
-#include "delimiter_mask.h"
+#include "byte_classes.h"
+#include "vector_path.h"
 
 namespace {
 
@@ -25,98 +28,61 @@ std::unique_ptr<char[]> paddedBuffer(std::size_t capacity) {
   return buffer;
 }
 
-// Where the search for a line end stopped, and whether an "L" lies before.
-struct LineEnd {
-  const char* at;  // the first LF or 0x1A, or nullptr when there is none
-  bool sawL;
-};
-
-// Returns the first LF or 0x1A of the bytes from `p` to `end`, and whether
-// an "L" lies before it, with the C library's searches.
-LineEnd findLineEnd(const char* p, const char* end) {
-  const auto size = static_cast<std::size_t>(end - p);
-  const char* at = static_cast<const char*>(std::memchr(p, '\n', size));
-  const char* stop = at != nullptr ? at : end;
-  if (const void* mark =
-          std::memchr(p, kEndOfText, static_cast<std::size_t>(stop - p))) {
-    at = stop = static_cast<const char*>(mark);
-  }
-  return {at, std::memchr(p, 'L', static_cast<std::size_t>(stop - p)) !=
-                  nullptr};
-}
-
-#ifdef TARVENIK2TRK_AVX2_MASK
-typedef char Chars __attribute__((vector_size(32)));
-
-// Returns the mask of the top bits of the bytes of `low` and then `high`.
-[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t bitsOf(
-    Chars low, Chars high) {
-  return static_cast<std::uint32_t>(__builtin_ia32_pmovmskb256(low)) |
-         std::uint64_t{static_cast<std::uint32_t>(
-             __builtin_ia32_pmovmskb256(high))}
-             << 32;
-}
-
-// With bit 4 cleared, LF and 0x1A read as LF and a backslash as "L". Entry
-// n of this table is the one of those whose low nibble is n, or 0x80 (no
-// byte with bit 4 cleared and its top bit set is looked up as itself).
-constexpr Chars kStopsByNibble = {
-    -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, '\n',
-    -128, 'L',  -128, -128, -128, -128, -128, -128, -128, -128, -128,
-    -128, -128, -128, -128, '\n', -128, 'L',  -128, -128, -128};
-constexpr Chars kWithoutBit4 = {
-    -17, -17, -17, -17, -17, -17, -17, -17, -17, -17, -17,
-    -17, -17, -17, -17, -17, -17, -17, -17, -17, -17, -17,
-    -17, -17, -17, -17, -17, -17, -17, -17, -17, -17};
-
-// Returns whether each of the 32 bytes at `p` is LF, 0x1A, "L" or a
-// backslash: one lookup of its low nibble in a table (VPSHUFB), as in
-// delimiter_mask.h.
-[[gnu::target("avx2"), gnu::always_inline]] inline Chars stopsAt(
-    const char* p) {
-  Chars bytes;
-  std::memcpy(&bytes, p, 32);
-  bytes &= kWithoutBit4;
-  return __builtin_ia32_pshufb256(kStopsByNibble, bytes) == bytes;
-}
-
-// The same as findLineEnd in one pass, 128 bytes at a time and then 64.
-// Reads up to 63 bytes past `end` (the buffer's padding). The search goes
-// on past an "L" or a backslash.
-[[gnu::target("avx2,bmi,bmi2")]] LineEnd findLineEndAvx2(const char* p,
-                                                         const char* end) {
-  bool sawL = false;
+// A line ends at an LF or a 0x1A, and an "L" may begin a "Label": all three
+// are stop candidates (byte_classes.h), which Data lines hardly hold, so the
+// search skips the blocks of 128 bytes that hold none, and looks at each
+// candidate one by one. Returns the first LF or 0x1A of the bytes from
+// `p` to `end`, or nullptr, and sets `*sawL` when an "L" lies before it.
+// Reads up to 63 bytes past `end` (the buffer's padding).
+template <typename Bytes>
+[[gnu::always_inline]] inline const char* findLineEndWith(const char* p,
+                                                          const char* end,
+                                                          bool* sawL) {
   for (;;) {
-    while (end - p > 128 &&
-           __builtin_ia32_pmovmskb256(stopsAt(p) | stopsAt(p + 32) |
-                                      stopsAt(p + 64) | stopsAt(p + 96)) ==
-               0) {
-      p += 128;
-    }
+    while (end - p > 128 && !Bytes::anyStopCandidate128(p)) p += 128;
     // The bytes past `end` do not count.
     const auto left = static_cast<std::size_t>(end - p);
-    std::uint64_t hits = bitsOf(stopsAt(p), stopsAt(p + 32));
+    std::uint64_t hits = Bytes::stopCandidates(p);
     if (left < 64) hits &= (std::uint64_t{1} << left) - 1;
     for (; hits != 0; hits &= hits - 1) {
-      const char* at = p + __builtin_ctzll(hits);
-      if ((*at & ~0x10) == '\n') return {at, sawL};
-      sawL = sawL || *at == 'L';
+      const char* at = p + std::countr_zero(hits);
+      // With bit 4 cleared, 0x1A reads as LF.
+      if ((*at & ~0x10) == '\n') return at;
+      if (*at == 'L') *sawL = true;
     }
-    if (left <= 64) return {nullptr, sawL};
+    if (left <= 64) return nullptr;
     p += 64;
   }
+}
+
+// findLineEndWith for each path, each compiled for its instructions as a
+// whole. SSSE3 adds nothing to the plain (SSE2) search.
+const char* findLineEndPlain(const char* p, const char* end, bool* sawL) {
+  return findLineEndWith<byte_classes::PlainBytes>(p, end, sawL);
+}
+
+#ifdef TARVENIK2TRK_X86_PATHS
+[[gnu::target("avx2,bmi,bmi2")]] const char* findLineEndAvx2(const char* p,
+                                                             const char* end,
+                                                             bool* sawL) {
+  return findLineEndWith<byte_classes::Avx2Bytes>(p, end, sawL);
 }
 #endif
 
 }  // namespace
 
 SourceScanner::SourceScanner(FileSystem& files)
-    : files_(files)
-#ifdef TARVENIK2TRK_AVX2_MASK
-      ,
-      avx2_(delimiter_mask::hasAvx2())
+    : files_(files), findLineEnd_(&findLineEndPlain) {
+#ifdef TARVENIK2TRK_X86_PATHS
+  switch (vectorPath()) {
+    case VectorPath::kAvx2:
+      findLineEnd_ = &findLineEndAvx2;
+      break;
+    case VectorPath::kSsse3:
+    case VectorPath::kPlain:
+      break;
+  }
 #endif
-{
 }
 
 Status SourceScanner::open(const std::string& name) {
@@ -162,25 +128,18 @@ bool SourceScanner::nextLine(SourceLine* line) {
   if (file_ == nullptr || !status_.ok()) return false;
   for (;;) {
     char* base = buffer_.get();
-    LineEnd found{nullptr, false};
+    const char* found = nullptr;
     if (scanFrom_ != end_) {
-#ifdef TARVENIK2TRK_AVX2_MASK
-      found = avx2_ ? findLineEndAvx2(base + scanFrom_, base + end_)
-                    : findLineEnd(base + scanFrom_, base + end_);
-#else
-      found = findLineEnd(base + scanFrom_, base + end_);
-#endif
+      found = findLineEnd_(base + scanFrom_, base + end_, &sawL_);
     }
-    sawL_ = sawL_ || found.sawL;
-    if (found.at != nullptr && *found.at == kEndOfText) {
+    if (found != nullptr && *found == kEndOfText) {
       // The end of the text: it and all after it are unread.
-      end_ = static_cast<std::size_t>(found.at - base);
+      end_ = static_cast<std::size_t>(found - base);
       atEnd_ = true;
-      found.at = nullptr;
+      found = nullptr;
     }
-    if (found.at != nullptr) {
-      std::size_t length =
-          static_cast<std::size_t>(found.at - base) - begin_;
+    if (found != nullptr) {
+      std::size_t length = static_cast<std::size_t>(found - base) - begin_;
       std::size_t textLength = length;
       // CR LF reads as LF; a CR anywhere else stays.
       if (textLength > 0 && base[begin_ + textLength - 1] == '\r') {

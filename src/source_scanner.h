@@ -91,7 +91,10 @@ class SourceScanner {
   std::size_t end_ = 0;       // end of the bytes read
   bool atEnd_ = false;        // nothing more will be read
   bool sawL_ = false;         // an "L" lies between begin_ and scanFrom_
-  bool avx2_ = false;         // the line search may use AVX2
+  // The line search of the process's path (vector_path.h): returns the
+  // first LF or 0x1A of the bytes from `p` to `end`, or nullptr when there
+  // is none, and sets `*sawL` when an "L" lies before it (else leaves it).
+  const char* (*findLineEnd_)(const char* p, const char* end, bool* sawL);
 
   long long lineCount_ = 0;
   long long labelCount_ = 0;

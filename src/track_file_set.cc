@@ -27,16 +27,27 @@ const Status& TrackFileSet::startBlock() {
 
 void TrackFileSet::beginTrack(std::string_view name, long long number) {
   ++trackCount_;
-  const Decimal decimal(number);
-  const std::string_view digits = decimal.digits();
-  char* p = output_.room(name.size() + digits.size() + 11 + kColumnLine.size());
+  // Tracks that follow one label share its number: it is written out once.
+  if (number != digitsNumber_) {
+    digits_ = Decimal(number);
+    digitsNumber_ = number;
+  }
+  const std::size_t numberSize = digits_.digits().size();
+  const std::size_t size = name.size() + numberSize + 11 + kColumnLine.size();
+  // The digits are moved as a whole buffer's worth, into room made for it.
+  if (static_cast<std::size_t>(output_.limit() - output_.cursor()) <
+      size + Decimal::kCapacity) {
+    output_.makeRoom(size + Decimal::kCapacity);
+  }
+  char* p = output_.cursor();
+  output_.setCursor(p + size);
   std::memcpy(p, "\r\nH  ", 5);
   p += 5;
   std::memcpy(p, name.data(), name.size());
   p += name.size();
   *p++ = '(';
-  std::memcpy(p, digits.data(), digits.size());
-  p += digits.size();
+  std::memcpy(p, digits_.digits().data(), Decimal::kCapacity);
+  p += numberSize;
   std::memcpy(p, ")\r\n\r\n", 5);
   p += 5;
   std::memcpy(p, kColumnLine.data(), kColumnLine.size());

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "decimal.h"
 #include "file_system.h"
 #include "output_buffer.h"
 #include "point_writer.h"
@@ -68,6 +69,10 @@ class TrackFileSet {
                                   // block; 1000 times the blocks created
   long long trackCount_ = 0;
   PointWriter points_;
+
+  // The decimal digits of the last track number written, and that number.
+  Decimal digits_{-1};
+  long long digitsNumber_ = -1;
 };
 
 #endif  // TARVENIK2TRK_TRACK_FILE_SET_H_

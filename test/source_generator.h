@@ -13,6 +13,8 @@ struct SourceShape {
   std::uint64_t bytes = 200'000'000;  // about this many, stopping after a group
   std::uint64_t seed = 1;
   bool crlf = true;  // CR LF line ends, else LF
+  int decimals = 6;  // of each coordinate, 6 or more: 14 makes texts of
+                     // 17 to 19 bytes
 };
 
 namespace source_generator_detail {
@@ -36,14 +38,16 @@ class Random {
   std::uint64_t state_;
 };
 
-// Appends `whole`.`fraction` with six decimals.
+// Appends `whole`.`fraction` with six decimals, and then as many more
+// (taken from the first six) as make `decimals`.
 inline void appendDegrees(std::string& out, std::uint64_t whole,
-                          std::uint64_t fraction) {
+                          std::uint64_t fraction, int decimals) {
   out += std::to_string(whole);
   out += '.';
   std::string digits = std::to_string(fraction);
-  out.append(6 - digits.size(), '0');
+  digits.insert(0, 6 - digits.size(), '0');
   out += digits;
+  for (int i = 6; i < decimals; ++i) out += digits[static_cast<std::size_t>(i % 6)];
 }
 
 }  // namespace source_generator_detail
@@ -73,10 +77,11 @@ inline void generateSource(std::ostream& out, const SourceShape& shape) {
       chunk += "Data=";
       for (std::uint64_t p = random.between(2, 100); p > 0; --p) {
         chunk += '(';
-        appendDegrees(chunk, random.between(24, 45), random.between(0, 999999));
+        appendDegrees(chunk, random.between(24, 45), random.between(0, 999999),
+                      shape.decimals);
         chunk += ',';
         appendDegrees(chunk, random.between(122, 153),
-                      random.between(0, 999999));
+                      random.between(0, 999999), shape.decimals);
         chunk += p > 1 ? ")," : ")";
       }
       chunk += eol;
