@@ -5,10 +5,12 @@
 #include <utility>
 
 #include "decimal.h"
+#include "layer_name.h"
 #include "source_scanner.h"
 #include "system_names.h"
 #include "texts.h"
 #include "track_file_set.h"
+#include "typed_name.h"
 
 namespace {
 

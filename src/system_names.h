@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "file_system.h"
-#include "name_rules.h"
+#include "path_rules.h"
 
 /// Returns the rules by which this system reads a typed file name: on
 /// Windows "\", drives and quotes, elsewhere "/" alone.
