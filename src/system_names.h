@@ -18,6 +18,10 @@
 /// Windows "\", drives and quotes, elsewhere "/" alone.
 PathRules systemPathRules();
 
+/// Returns the system's error code for a name longer than any path it
+/// takes (kLongestName).
+int systemNameTooLongError();
+
 /// Returns `name` as a path of the system: on POSIX the bytes as they are;
 /// on Windows decoded from UTF-8, and made an extended-length path ("\\?\",
 /// "\\?\UNC\") when its full path is 260 characters or longer, so that no
