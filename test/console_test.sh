@@ -6,7 +6,9 @@
 # one whose code page is UTF-8 (65001), alone on a console whose window
 # nobody sees, in one it shares with cmd and with pipes (none of which says
 # how each source ended or waits for Enter), with the name typed and given;
-# and names whose control characters must not act on the terminal.
+# names whose control characters must not act on the terminal (C1 ones in
+# an ISO 8859 locale too, which it generates); and the system's reason at
+# the end of a failure's message.
 #   bash test/console_test.sh LINUX_COMMAND WINDOWS_PROGRAM LOCALE_DIR
 # Wine must be set up (WINEPREFIX); LOCALE_DIR holds ja_JP.UTF-8,
 # en_US.UTF-8 and hi_IN.UTF-8. The Linux command is run as given.
@@ -197,6 +199,15 @@ start "$work/win" "echo before the run; $run_ja $windows '$control_name'"
 check "wine, control characters in a name: shown visibly" \
   shows "ファイルが開けません(x<1B>]0;owned<07><1B>[2J.txt)"
 checks_untouched "wine, control characters in a name"
+# A C1 control at a name's end too (CSI, U+009B); and a failure's message
+# ends with the system's reason in the user's language: a name longer than
+# any path, piped in.
+start "$work/win" "$run_ja $windows 'end$(printf '\302\233')'"
+check "wine, C1 control at a name's end: shown visibly" \
+  shows "ファイルが開けません(end<9B>)"
+start "$work/win" "head -c 98302 /dev/zero | tr '\\0' a | $run_ja $windows"
+check "wine, code page 932: the reason in Japanese" shows "...): ファイル名が長すぎます"
+check "wine, code page 932: the reason, exit status 1" shows "exit status 1"
 
 # Started by cmd, the console is shared: no summary and no waiting; the
 # same with pipes.
