@@ -6,7 +6,8 @@
 // writes it; a terminal or a console is shown them in its own characters.
 // Either way each text goes out in one piece, so that a console never shows
 // a character cut in two. A name never acts on a terminal or a console: its
-// control characters are shown in a visible form there.
+// control characters are shown in a visible form there. A terminal or a
+// console is also shown the system's reason for a failure.
 #ifndef TARVENIK2TRK_CONSOLE_H_
 #define TARVENIK2TRK_CONSOLE_H_
 
