@@ -75,7 +75,8 @@ TEST_F(EndToEndTest, ShowsTheControlCharactersOfANameAtATerminal) {
     EXPECT_EQ(terminal.shown().compare(0, prefix.size(), prefix), 0)
         << what << ": " << testing::PrintToString(terminal.shown());
     for (const std::string& end : {c.utf8End, c.byteEnd}) {
-      EXPECT_NE(terminal.shown().find("(" + end + ")\r\n"), std::string::npos)
+      // (The system's reason may follow.)
+      EXPECT_NE(terminal.shown().find("(" + end + ")"), std::string::npos)
           << what << ": " << testing::PrintToString(end) << " in "
           << testing::PrintToString(terminal.shown());
     }
