@@ -622,16 +622,15 @@ TEST(ConversionDriverTest, RefusesANameLongerThanAnyPath) {
             cut + "\r\n" + message(kCannotOpen, std::string(4096, 'b')));
 }
 
-// At a terminal the system's reason for a failure comes after the message,
-// only when the system gave one.
-TEST(ConversionDriverTest, GivesTheSystemsReasonAtATerminalOnly) {
+// A failure for which the system gave no reason (the input ended before a
+// name) has none at a terminal either.
+TEST(ConversionDriverTest, GivesNoReasonWhereTheSystemGaveNone) {
   for (bool terminal : {false, true}) {
-    StringConsole console("none.txt\n");
+    StringConsole console(" \n");
     console.terminal = terminal;
     MemoryFileSystem disk;
     EXPECT_EQ(ConversionDriver(console, disk, PathRules{}).run({}), 1);
-    EXPECT_EQ(console.output,
-              kBanner + kPrompt + message(kCannotOpen, "none.txt"));
+    EXPECT_EQ(console.output, kBanner + kPrompt + message(kCannotOpen, ""));
   }
 }
 
