@@ -2,8 +2,8 @@
 // The Japanese ones are Shift_JIS (code page 932) bytes, written as they
 // are to pipes and files and shown in its own characters by a terminal or
 // a console (see console.h). A message that names a file is its start, the
-// name, and kMessageEnd; a failure's ends as kNameEnd, the reason and
-// kLineEnd.
+// name, and kMessageEnd; a failure's ends as kNameEnd, kNothingReplaced
+// where that applies, the system's reason (at a terminal) and kLineEnd.
 #ifndef TARVENIK2TRK_TEXTS_H_
 #define TARVENIK2TRK_TEXTS_H_
 
