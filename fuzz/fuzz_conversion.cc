@@ -15,6 +15,7 @@
 #include "memory_file_system.h"
 #include "string_console.h"
 #include "testutil.h"
+#include "typed_name.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 // writes it; a terminal or a console is shown them in its own characters.
 // Either way each text goes out in one piece, so that a console never shows
 // a character cut in two. A name never acts on a terminal or a console: its
-// control characters are shown in a visible form there.
+// control characters are shown in a visible form there. A terminal or a
+// console is also shown the system's reason for a failure.
 #ifndef TARVENIK2TRK_CONSOLE_H_
 #define TARVENIK2TRK_CONSOLE_H_
 
@@ -22,10 +23,16 @@ class Console {
   /// of the ANSI code page): a name holding one names no file.
   static constexpr int kUnheldCharacter = 256;
 
-  /// One part of a text: the tool's own words, or a name.
+  /// One part of a text: the tool's own words, or a name; or the system's
+  /// reason for a failure, which only a terminal or a console is shown.
   struct Part {
     std::string_view bytes;
     bool name = false;  // a name as the system holds it, not Shift_JIS
+    /// When not 0, a system's error code (errno on POSIX, a Windows error
+    /// code on Windows): at a terminal or a console the part shows as its
+    /// words and then the system's reason for that error in the user's
+    /// language; to a pipe or a file it is left out, words and all.
+    int reason = 0;
   };
 
   virtual ~Console() = default;
@@ -74,6 +81,23 @@ class Console {
   bool writeFailed_ = false;
 };
 
+/// Where a terminal's character set has the C1 controls (U+0080 to
+/// U+009F), which a terminal acts on as on the C0 controls.
+enum class C1Controls {
+  /// As the UTF-8 sequences C2 80 to C2 9F: UTF-8, and wherever the
+  /// terminal may be a UTF-8 one (the C locale).
+  kUtf8,
+  /// As the single bytes 0x80 to 0x9F: ISO 8859 and the like, one byte a
+  /// character.
+  kSingleByte,
+  /// As the single bytes 0x80 to 0x9F, except 0x8E and 0x8F (SS2, SS3) that
+  /// begin a character, before a byte 0xA1 to 0xFE: EUC.
+  kEuc,
+  /// Nowhere: the bytes 0x80 to 0x9F begin or end two-byte characters
+  /// (Shift_JIS, GBK, Big5).
+  kNone,
+};
+
 /// Returns true for a character of a name that a terminal or console would
 /// act on instead of showing it: a C0 control (U+0000 to U+001F), DEL
 /// (U+007F), and, when `c1`, a C1 control (U+0080 to U+009F).
@@ -81,24 +105,42 @@ constexpr bool isControlCharacter(unsigned c, bool c1) {
   return c < 0x20 || c == 0x7F || (c1 && c >= 0x80 && c <= 0x9F);
 }
 
-/// Calls `out` with the pieces of `name` (bytes) as a terminal is to show
-/// them: runs of its bytes as they are, and for each byte of a control
-/// character "<", its value in two upper-case hex digits and ">" ("<1B>"
-/// for ESC). When `utf8`, the C1 controls are the UTF-8 sequences C2 80 to
-/// C2 9F ("<C2><9B>"). Allocates nothing.
+/// Returns the length of the control character that begins `bytes` (not
+/// empty) in a character set whose C1 controls are `c1`: 1 or 2; 0 when
+/// it begins with none.
+constexpr std::size_t controlLength(std::string_view bytes, C1Controls c1) {
+  const auto first = static_cast<unsigned char>(bytes[0]);
+  // The byte after the first; 0x100, no byte, at the end.
+  const unsigned second =
+      bytes.size() > 1 ? static_cast<unsigned char>(bytes[1]) : 0x100u;
+  if (isControlCharacter(first, false)) return 1;
+  switch (c1) {
+    case C1Controls::kUtf8:
+      return first == 0xC2 && second >= 0x80 && second <= 0x9F ? 2 : 0;
+    case C1Controls::kSingleByte:
+      return isControlCharacter(first, true) ? 1 : 0;
+    case C1Controls::kEuc:
+      if ((first == 0x8E || first == 0x8F) && second >= 0xA1 &&
+          second <= 0xFE) {
+        return 0;
+      }
+      return isControlCharacter(first, true) ? 1 : 0;
+    case C1Controls::kNone:
+      return 0;
+  }
+  return 0;  // no case is left out above (-Wswitch says so)
+}
+
+/// Calls `out` with the pieces of `name` (bytes) as a terminal whose C1
+/// controls are `c1` is to show them: runs of its bytes as they are, and
+/// for each byte of a control character "<", its value in two upper-case
+/// hex digits and ">" ("<1B>" for ESC, "<C2><9B>" for CSI in UTF-8). No
+/// character of the set is cut in two for it. Allocates nothing.
 template <typename Out>
-void forEachVisiblePiece(std::string_view name, bool utf8, Out&& out) {
+void forEachVisiblePiece(std::string_view name, C1Controls c1, Out&& out) {
   std::size_t run = 0;  // where the run of plain bytes began
   for (std::size_t i = 0; i < name.size();) {
-    const auto code = static_cast<unsigned char>(name[i]);
-    std::size_t length = 0;  // of the control character at i; 0 for none
-    if (isControlCharacter(code, false)) {
-      length = 1;
-    } else if (utf8 && code == 0xC2 && i + 1 < name.size() &&
-               isControlCharacter(static_cast<unsigned char>(name[i + 1]),
-                                  true)) {
-      length = 2;
-    }
+    const std::size_t length = controlLength(name.substr(i), c1);
     if (length == 0) {
       ++i;
       continue;
@@ -119,14 +161,17 @@ void forEachVisiblePiece(std::string_view name, bool utf8, Out&& out) {
 
 /// Opens each of standard input, output and error that is closed on the
 /// null device, so that no file the program opens later takes its place
-/// (and gets its texts); a standard output closed so makes writeFailed()
-/// of standardConsole() true. Call it first thing, before anything is
-/// opened. Does nothing on Windows. Returns false when the null device
-/// could not be opened for one of them.
-[[nodiscard]] bool openClosedStandardStreams();
+/// (and gets its texts); sets `outputWasClosed` to whether standard output
+/// was one of them. Call it first thing, before anything is opened. Does
+/// nothing on Windows, where no file takes a standard handle's place.
+/// Returns false when the null device could not be opened for one of them.
+[[nodiscard]] bool openClosedStandardStreams(bool* outputWasClosed);
 
 /// Returns the console of the process: standard input and standard output,
-/// both without any translation of line ends.
-Console& standardConsole();
+/// both without any translation of line ends. `outputWasClosed` says that
+/// standard output was closed when the program started: nothing written
+/// reaches anybody, and writeFailed() is true from the start. The first
+/// call makes the console; later ones return it as it is.
+Console& standardConsole(bool outputWasClosed);
 
 #endif  // TARVENIK2TRK_CONSOLE_H_

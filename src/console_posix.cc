@@ -11,10 +11,6 @@
 
 namespace {
 
-// Set by openClosedStandardStreams(): standard output was closed at start,
-// so nothing written to it reaches anybody.
-bool outputClosedAtStart = false;
-
 // Writes all of `bytes` to standard output, in one write(2) where the
 // system takes it whole; stops when nobody reads any more. Returns false
 // when not all of it went out.
@@ -32,16 +28,17 @@ bool writeToStandardOutput(std::string_view bytes) {
 // standard input is read through stdio's buffer. At a terminal the tool's
 // words are shown in the terminal's character set; a name already is in
 // it, as it was typed or given, but its control characters are shown in
-// their visible form.
+// their visible form. A terminal is also shown the system's reason for a
+// failure.
 class StandardConsole final : public Console {
  public:
-  StandardConsole() {
+  explicit StandardConsole(bool outputWasClosed) {
     if (isatty(STDOUT_FILENO)) {
       const std::string codeset = environmentCodeset();
       terminal_.emplace(codeset);
-      utf8_ = isUtf8Codeset(codeset);
+      c1_ = c1ControlsOf(codeset);
     }
-    if (outputClosedAtStart) noteWriteFailed();
+    if (outputWasClosed) noteWriteFailed();
   }
 
   int readByte() override {
@@ -57,8 +54,9 @@ class StandardConsole final : public Console {
   bool show(std::span<const Part> parts) override {
     std::string text;
     for (const Part& part : parts) {
+      if (part.reason != 0 && !terminal_) continue;  // for a terminal only
       if (part.name && terminal_) {
-        forEachVisiblePiece(part.bytes, utf8_,
+        forEachVisiblePiece(part.bytes, c1_,
                             [&text](std::string_view piece) {
                               text.append(piece);
                             });
@@ -66,14 +64,20 @@ class StandardConsole final : public Console {
                  !terminal_->appendConverted(part.bytes, &text)) {
         text.append(part.bytes);
       }
+      if (part.reason != 0) text.append(terminal_->reason(part.reason));
     }
     return writeToStandardOutput(text);
   }
 
   bool writePart(const Part& part) override {
+    if (part.reason != 0) {
+      return !terminal_ || (writeToStandardOutput(part.bytes) &&
+                            writeToStandardOutput(
+                                terminal_->reason(part.reason)));
+    }
     if (!part.name || !terminal_) return writeToStandardOutput(part.bytes);
     bool whole = true;
-    forEachVisiblePiece(part.bytes, utf8_, [&whole](std::string_view piece) {
+    forEachVisiblePiece(part.bytes, c1_, [&whole](std::string_view piece) {
       whole = whole && writeToStandardOutput(piece);
     });
     return whole;
@@ -81,12 +85,13 @@ class StandardConsole final : public Console {
 
  private:
   std::optional<TerminalCharset> terminal_;  // set when output is a terminal
-  bool utf8_ = false;  // the terminal is UTF-8, where C1 controls act too
+  C1Controls c1_ = C1Controls::kUtf8;  // where the terminal has them
 };
 
 }  // namespace
 
-bool openClosedStandardStreams() {
+bool openClosedStandardStreams(bool* outputWasClosed) {
+  *outputWasClosed = false;
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free descriptor: this one, as those below it are open.
@@ -97,12 +102,12 @@ bool openClosedStandardStreams() {
       close(opened);
       if (!moved) return false;
     }
-    if (fd == STDOUT_FILENO) outputClosedAtStart = true;
+    if (fd == STDOUT_FILENO) *outputWasClosed = true;
   }
   return true;
 }
 
-Console& standardConsole() {
-  static StandardConsole console;
+Console& standardConsole(bool outputWasClosed) {
+  static StandardConsole console(outputWasClosed);
   return console;
 }

@@ -82,6 +82,11 @@ class StandardConsole final : public Console {
         if (!part.name) {
           decoded = decoded && appendFromCodePage(kShiftJisCodePage,
                                                   part.bytes, true, &shown);
+          if (part.reason != 0) {
+            withReason(part.reason, [&shown](std::wstring_view reason) {
+              shown.append(reason);
+            });
+          }
           continue;
         }
         // A name is only shown: bytes that are no UTF-8 show as they can.
@@ -99,6 +104,7 @@ class StandardConsole final : public Console {
     }
     std::string text;
     for (const Part& part : parts) {
+      if (part.reason != 0) continue;  // for a console only
       if (part.name) {
         appendAnsiText(part.bytes, &text);
       } else {
@@ -109,9 +115,17 @@ class StandardConsole final : public Console {
   }
 
   bool writePart(const Part& part) override {
+    if (part.reason != 0) {
+      if (!toConsole_) return true;
+      bool whole = writeBytes(part.bytes);
+      withReason(part.reason, [this, &whole](std::wstring_view reason) {
+        whole = writeConsole(reason) && whole;
+      });
+      return whole;
+    }
     if (!part.name || !toConsole_) return writeBytes(part.bytes);
     bool whole = true;
-    forEachVisiblePiece(part.bytes, GetConsoleOutputCP() == CP_UTF8,
+    forEachVisiblePiece(part.bytes, c1ControlsOfConsole(),
                         [this, &whole](std::string_view piece) {
                           whole = whole && writeBytes(piece);
                         });
@@ -119,6 +133,40 @@ class StandardConsole final : public Console {
   }
 
  private:
+  // Calls `out` with the system's reason for the error `error` in the
+  // user's language, without its line end; not at all when the system has
+  // none. Allocates nothing of its own.
+  template <typename Out>
+  static void withReason(int error, Out&& out) {
+    wchar_t* text = nullptr;
+    DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+            FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(error), 0,
+        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    while (length > 0 && (text[length - 1] == L'\r' ||
+                          text[length - 1] == L'\n' ||
+                          text[length - 1] == L' ')) {
+      --length;
+    }
+    if (length > 0) out(std::wstring_view(text, length));
+    LocalFree(text);
+  }
+
+  // Returns where the bytes that the console reads in its output code page
+  // have the C1 controls: in UTF-8 as its sequences, in a code page of
+  // two-byte characters nowhere (their bytes 0x80 to 0x9F begin one), in
+  // one of single bytes as those.
+  static C1Controls c1ControlsOfConsole() {
+    const UINT codePage = GetConsoleOutputCP();
+    CPINFO info;
+    if (codePage == CP_UTF8) return C1Controls::kUtf8;
+    if (GetCPInfo(codePage, &info) && info.MaxCharSize > 1) {
+      return C1Controls::kNone;
+    }
+    return C1Controls::kSingleByte;
+  }
+
   // Writes all of `bytes` as they are; returns false when not all of them
   // went out.
   bool writeBytes(std::string_view bytes) {
@@ -217,9 +265,14 @@ class StandardConsole final : public Console {
 
 // A process without standard handles has none that a file could take:
 // Windows gives each file a handle of its own.
-bool openClosedStandardStreams() { return true; }
+bool openClosedStandardStreams(bool* outputWasClosed) {
+  *outputWasClosed = false;
+  return true;
+}
 
-Console& standardConsole() {
+// No standard handle is ever opened for the program here, so none was
+// closed.
+Console& standardConsole(bool /*outputWasClosed*/) {
   static StandardConsole console;
   return console;
 }

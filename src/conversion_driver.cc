@@ -5,10 +5,13 @@
 #include <utility>
 
 #include "decimal.h"
+#include "layer_name.h"
 #include "source_scanner.h"
 #include "system_names.h"
+#include "system_text.h"
 #include "texts.h"
 #include "track_file_set.h"
+#include "typed_name.h"
 
 namespace {
 
@@ -56,30 +59,41 @@ int moreSerious(int a, int b) {
   return a > b ? a : b;
 }
 
-// Returns `text` with its lines ending as the system's text files do: LF
-// on POSIX, CR LF on Windows.
+// Returns `text` with its lines ending as the system's text files do.
 std::string lines(std::string_view text) {
   std::string result;
   for (char c : text) {
-#ifdef _WIN32
-    if (c == '\n') result += '\r';
-#endif
-    result += c;
+    if (c == '\n') {
+      result += systemLineEnd();
+    } else {
+      result += c;
+    }
   }
   return result;
 }
+
+// The most bytes of a name that a message shows: every path that Linux
+// takes, whole. A longer name is shown by its start and "...".
+constexpr std::size_t kLongestShownName = 4096;
 
 }  // namespace
 
 int ConversionDriver::fail(const Status& status, bool nothingReplaced) {
   const Outcome outcome = outcomeOf(status.code);
-  if (nothingReplaced) {
-    console_.write({{outcome.messageStart}, {status.file, true}, {kNameEnd},
-                    {kNothingReplaced}, {kLineEnd}});
-  } else {
-    console_.write(
-        {{outcome.messageStart}, {status.file, true}, {kMessageEnd}});
-  }
+  const std::string_view name = status.file;
+  const bool cut = name.size() > kLongestShownName;
+  // The system's reason, where there is one, for a person at a terminal;
+  // a script reading a pipe gets the message as documented.
+  const Console::Part reason =
+      status.error != 0 ? Console::Part{kReasonStart, false, status.error}
+                        : Console::Part{};
+  console_.write({{outcome.messageStart},
+                  {name.substr(0, kLongestShownName), true},
+                  {cut ? kCut : ""},
+                  {kNameEnd},
+                  {nothingReplaced ? kNothingReplaced : ""},
+                  reason,
+                  {kLineEnd}});
   return outcome.exitStatus;
 }
 
@@ -116,7 +130,7 @@ int ConversionDriver::dialogue() {
   console_.write(kBanner);
   console_.write(kPrompt);
   FileName name;
-  // A name longer than the memory left ends the run with a message, not a
+  // Short of memory for the name, the run ends with a message, not a
   // crash.
   try {
     // A character that a name cannot carry is read as "?" and the name
@@ -129,6 +143,11 @@ int ConversionDriver::dialogue() {
     };
     if (!readTypedName(nextByte, rules_, &name.bytes)) {
       return fail(Status::Failure(Status::kCannotOpen, ""));
+    }
+    // A name longer than any path names no file; only its start was read.
+    if (name.bytes.size() > kLongestName) {
+      return fail(Status::Failure(Status::kCannotOpen, std::move(name.bytes),
+                                  systemNameTooLongError()));
     }
   } catch (const std::bad_alloc&) {
     // The name is moved, not copied: it may be what took the memory.

@@ -13,7 +13,7 @@
 #include "command_line.h"
 #include "console.h"
 #include "file_system.h"
-#include "name_rules.h"
+#include "path_rules.h"
 #include "source_list.h"
 #include "status.h"
 #include "run_output.h"

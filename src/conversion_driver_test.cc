@@ -586,4 +586,52 @@ TEST(ConversionDriverTest, WritesFileNamesAsNames) {
   }
 }
 
+// A name longer than any path names no file: typed, only its start is read
+// (one byte past the longest path, 98301 bytes), and it is refused; a name
+// of the longest length is taken. A message shows at most 4096 bytes of a
+// name, then "...". At a terminal a failure's message ends with the
+// system's reason (here: the name is too long); a pipe gets the message
+// alone, as documented.
+TEST(ConversionDriverTest, RefusesANameLongerThanAnyPath) {
+#ifdef _WIN32
+  const std::string reason = ": [error 206]";  // ERROR_FILENAME_EXCED_RANGE
+#else
+  const std::string reason = ": [error 36]";  // ENAMETOOLONG
+#endif
+  const std::string cut = kCannotOpen + std::string(4096, 'a') + "...)";
+  for (bool terminal : {false, true}) {
+    StringConsole console(std::string(98302, 'a') + "bc.txt\n");
+    console.terminal = terminal;
+    MemoryFileSystem disk;
+    EXPECT_EQ(ConversionDriver(console, disk, PathRules{}).run({}), 1);
+    EXPECT_EQ(console.output,
+              kBanner + kPrompt + cut + (terminal ? reason : "") + "\r\n");
+    EXPECT_EQ(console.readByte(), 'b');  // the rest is left unread
+    EXPECT_TRUE(disk.operations.empty());
+  }
+  const std::string longest = std::string(98297, 'D') + ".txt";
+  RunResult r = run(longest + "\n", {{longest, kOneTrack}});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.files.count(std::string(98297, 'D') + ".hMOR0000.trk"), 1u);
+  // Given, such a name is no file either, and its message is cut alike; one
+  // of 4096 bytes is shown whole.
+  r = run({.commandLine = naming({std::string(98302, 'a'),
+                                  std::string(4096, 'b')})});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output,
+            cut + "\r\n" + message(kCannotOpen, std::string(4096, 'b')));
+}
+
+// A failure for which the system gave no reason (the input ended before a
+// name) has none at a terminal either.
+TEST(ConversionDriverTest, GivesNoReasonWhereTheSystemGaveNone) {
+  for (bool terminal : {false, true}) {
+    StringConsole console(" \n");
+    console.terminal = terminal;
+    MemoryFileSystem disk;
+    EXPECT_EQ(ConversionDriver(console, disk, PathRules{}).run({}), 1);
+    EXPECT_EQ(console.output, kBanner + kPrompt + message(kCannotOpen, ""));
+  }
+}
+
 }  // namespace

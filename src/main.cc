@@ -13,8 +13,10 @@
 int main(int argc, char** argv) {
   // Started with standard output closed (by cron, say), the first file the
   // program opens would take its place, and a message would go into a
-  // track file: no run goes on so.
-  if (!openClosedStandardStreams()) return -1;
+  // track file: no run goes on so. What goes to a standard output that was
+  // closed reaches nobody, which the console knows from the start.
+  bool outputWasClosed = false;
+  if (!openClosedStandardStreams(&outputWasClosed)) return -1;
 #ifdef SIGPIPE
   // A reader that went away (a pipe into "head", say) must not end the run
   // halfway: writes to it fail with EPIPE instead, and the conversion goes
@@ -23,7 +25,7 @@ int main(int argc, char** argv) {
 #endif
   // Cut short, a conversion leaves the earlier track files as they were.
   handleInterruptions();
-  ConversionDriver driver(standardConsole(), diskFileSystem(),
+  ConversionDriver driver(standardConsole(outputWasClosed), diskFileSystem(),
                           systemPathRules());
   return driver.run(systemCommandLine(argc, argv));
 }

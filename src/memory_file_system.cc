@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "name_pattern.h"
-#include "name_rules.h"
+#include "ascii_case.h"
 
 namespace {
 

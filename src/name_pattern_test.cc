@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "name_rules.h"
+#include "ascii_case.h"
 
 namespace {
 

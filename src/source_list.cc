@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "ascii_case.h"
+
 namespace {
 
 // Returns true when `name` ends in ".txt", in any case, after a name.

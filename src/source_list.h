@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "file_system.h"
-#include "name_rules.h"
+#include "path_rules.h"
 #include "status.h"
 
 /// One entry of the list: a source to convert, or a name that stands for

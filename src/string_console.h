@@ -1,6 +1,7 @@
 // A Console for tests and fuzzing: the typed input comes from a string, and
 // everything written is collected, one entry per write; or, with
-// failWrites, nothing written goes out.
+// failWrites, nothing written goes out. As a terminal it shows the
+// system's reason for an error as "[error N]".
 #ifndef TARVENIK2TRK_STRING_CONSOLE_H_
 #define TARVENIK2TRK_STRING_CONSOLE_H_
 
@@ -42,15 +43,15 @@ class StringConsole : public Console {
   std::vector<std::string> names;
   /// When true, every write fails: nothing goes out, as on a full disk.
   bool failWrites = false;
+  /// When true, the console is a terminal, which is shown the reasons for
+  /// errors; when false, it is a pipe, which is not.
+  bool terminal = false;
 
  protected:
   bool show(std::span<const Part> parts) override {
     if (failWrites) return false;
     std::string text;
-    for (const Part& part : parts) {
-      text.append(part.bytes);
-      if (part.name) names.emplace_back(part.bytes);
-    }
+    for (const Part& part : parts) text.append(shown(part));
     output.append(text);
     writes.push_back(std::move(text));
     return true;
@@ -58,13 +59,22 @@ class StringConsole : public Console {
 
   bool writePart(const Part& part) override {
     if (failWrites) return false;
-    output.append(part.bytes);
-    writes.emplace_back(part.bytes);
-    if (part.name) names.emplace_back(part.bytes);
+    std::string text = shown(part);
+    output.append(text);
+    writes.push_back(std::move(text));
     return true;
   }
 
  private:
+  // Returns `part` as this console shows it, and notes a name.
+  std::string shown(const Part& part) {
+    if (part.name) names.emplace_back(part.bytes);
+    if (part.reason == 0) return std::string(part.bytes);
+    if (!terminal) return "";
+    return std::string(part.bytes) + "[error " + std::to_string(part.reason) +
+           "]";
+  }
+
   std::string input_;
   std::size_t at_ = 0;
   bool ownWindow_;

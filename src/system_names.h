@@ -12,11 +12,15 @@
 #include <vector>
 
 #include "file_system.h"
-#include "name_rules.h"
+#include "path_rules.h"
 
 /// Returns the rules by which this system reads a typed file name: on
 /// Windows "\", drives and quotes, elsewhere "/" alone.
 PathRules systemPathRules();
+
+/// Returns the system's error code for a name longer than any path it
+/// takes (kLongestName).
+int systemNameTooLongError();
 
 /// Returns `name` as a path of the system: on POSIX the bytes as they are;
 /// on Windows decoded from UTF-8, and made an extended-length path ("\\?\",

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <system_error>
 
 #include "system_names.h"
@@ -7,6 +8,8 @@
 namespace fs = std::filesystem;
 
 PathRules systemPathRules() { return PathRules{}; }
+
+int systemNameTooLongError() { return ENAMETOOLONG; }
 
 fs::path systemPath(const std::string& name) {
   // The system would take a name as ending at a NUL byte, and so open

@@ -105,6 +105,8 @@ bool findEach(const fs::path& search, Found found) {
 
 PathRules systemPathRules() { return PathRules{true}; }
 
+int systemNameTooLongError() { return ERROR_FILENAME_EXCED_RANGE; }
+
 fs::path systemPath(const std::string& name) {
   // A NUL byte would end the name early, and so name another file.
   if (name.find('\0') != std::string::npos) return {};

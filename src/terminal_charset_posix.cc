@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "terminal_charset.h"
 
@@ -64,17 +65,39 @@ std::string codesetOfLocaleName(std::string_view name) {
   return std::string(rest.substr(0, rest.find_first_of("@/,")));
 }
 
-bool isUtf8Codeset(std::string_view codeset) {
-  return plainCodeset(codeset) == "UTF8";
+C1Controls c1ControlsOf(std::string_view codeset) {
+  const std::string plain = plainCodeset(codeset);
+  if (plain.empty() || plain == "UTF8" || plain == "ANSIX341968" ||
+      plain == "ASCII" || plain == "USASCII") {
+    return C1Controls::kUtf8;
+  }
+  if (plain.starts_with("EUC") || plain == "GB2312") return C1Controls::kEuc;
+  if (isShiftJis(codeset) || plain == "GBK" || plain == "GB18030" ||
+      plain == "CP936" || plain.starts_with("BIG5") || plain == "CP950" ||
+      plain == "UHC" || plain == "CP949" || plain == "JOHAB") {
+    return C1Controls::kNone;
+  }
+  return C1Controls::kSingleByte;
 }
 
 TerminalCharset::TerminalCharset(const std::string& codeset)
     : converter_(codeset.empty() || isShiftJis(codeset)
                      ? kNoConverter
-                     : iconv_open(codeset.c_str(), "CP932")) {}
+                     : iconv_open(codeset.c_str(), "CP932")),
+      // The reasons in the language of the environment, in the character
+      // set of its characters, which is the terminal's.
+      messages_(newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, "", locale_t{})) {}
 
 TerminalCharset::~TerminalCharset() {
   if (converter_ != kNoConverter) iconv_close(converter_);
+  if (messages_ != locale_t{}) freelocale(messages_);
+}
+
+std::string_view TerminalCharset::reason(int error) const {
+  // A locale that is not installed: the reason in the program's own
+  // locale, which stays "C".
+  return messages_ != locale_t{} ? strerror_l(error, messages_)
+                                  : std::strerror(error);
 }
 
 bool TerminalCharset::appendConverted(std::string_view text,

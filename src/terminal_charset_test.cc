@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -169,6 +170,56 @@ TEST(TerminalCharsetTest, TakesTheCharacterSetOfALocaleNotInstalled) {
     } else {
       unsetenv(names[i]);
     }
+  }
+}
+
+// Where a terminal's character set has the C1 controls, in each spelling:
+// UTF-8 wherever the terminal may be a UTF-8 one (the C locale's ASCII, no
+// character set at all); single bytes in ISO 8859 and other sets of one
+// byte a character; EUC's rule for EUC; nowhere in the sets of two-byte
+// characters whose bytes 0x80 to 0x9F begin or end one.
+TEST(TerminalCharsetTest, KnowsWhereACharacterSetHasTheC1Controls) {
+  const std::pair<const char*, C1Controls> cases[] = {
+      {"UTF-8", C1Controls::kUtf8},
+      {"utf8", C1Controls::kUtf8},
+      {"ANSI_X3.4-1968", C1Controls::kUtf8},
+      {"ASCII", C1Controls::kUtf8},
+      {"", C1Controls::kUtf8},
+      {"ISO-8859-1", C1Controls::kSingleByte},
+      {"iso885915", C1Controls::kSingleByte},
+      {"KOI8-R", C1Controls::kSingleByte},
+      {"EUC-JP", C1Controls::kEuc},
+      {"eucJP", C1Controls::kEuc},
+      {"EUC-KR", C1Controls::kEuc},
+      {"GB2312", C1Controls::kEuc},
+      {"SHIFT_JIS", C1Controls::kNone},
+      {"SJIS", C1Controls::kNone},
+      {"CP932", C1Controls::kNone},
+      {"GBK", C1Controls::kNone},
+      {"GB18030", C1Controls::kNone},
+      {"BIG5", C1Controls::kNone},
+      {"BIG5-HKSCS", C1Controls::kNone},
+  };
+  for (const auto& [codeset, c1] : cases) {
+    EXPECT_EQ(c1ControlsOf(codeset), c1) << codeset;
+  }
+}
+
+// The system's reason for an error, in the environment's locale: English
+// in the C locale, and in one that is named but not installed.
+TEST(TerminalCharsetTest, GivesTheSystemsReason) {
+  const char* saved = std::getenv("LC_ALL");
+  const std::string savedValue = saved != nullptr ? saved : "";
+  for (const char* locale : {"C", "xx_XX.UTF-8"}) {
+    setenv("LC_ALL", locale, 1);
+    const TerminalCharset charset("UTF-8");
+    EXPECT_EQ(charset.reason(ENOENT), "No such file or directory") << locale;
+    EXPECT_EQ(charset.reason(ENAMETOOLONG), "File name too long") << locale;
+  }
+  if (saved != nullptr) {
+    setenv("LC_ALL", savedValue.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
   }
 }
 

@@ -2,7 +2,8 @@
 // The Japanese ones are Shift_JIS (code page 932) bytes, written as they
 // are to pipes and files and shown in its own characters by a terminal or
 // a console (see console.h). A message that names a file is its start, the
-// name, and kMessageEnd.
+// name, and kMessageEnd; a failure's ends as kNameEnd, kNothingReplaced
+// where that applies, the system's reason (at a terminal) and kLineEnd.
 #ifndef TARVENIK2TRK_TEXTS_H_
 #define TARVENIK2TRK_TEXTS_H_
 
@@ -90,9 +91,15 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 // ")" and CR LF: the end of every message that names a file.
 inline constexpr std::string_view kMessageEnd = ")\r\n";
 
+// ": " before the system's reason, at the end of a failure's message at a
+// terminal or a console.
+inline constexpr std::string_view kReasonStart = ": ";
+// "..." after the start of a name too long to be shown whole.
+inline constexpr std::string_view kCut = "...";
+
 // The usage and the version, in ASCII. Unlike the texts above, which are
 // the same bytes everywhere, their lines end as the system's text files
-// do: LF on POSIX, CR LF on Windows (see lines()).
+// do: LF on POSIX, CR LF on Windows (see systemLineEnd()).
 inline constexpr std::string_view kUsage =
     "Usage: tarvenik2trk [name...]\n"
     "Converts each source file written by tarvenik into track files beside\n"

@@ -6,7 +6,9 @@
 # one whose code page is UTF-8 (65001), alone on a console whose window
 # nobody sees, in one it shares with cmd and with pipes (none of which says
 # how each source ended or waits for Enter), with the name typed and given;
-# and names whose control characters must not act on the terminal.
+# names whose control characters must not act on the terminal (C1 ones in
+# an ISO 8859 locale too, which it generates); and the system's reason at
+# the end of a failure's message.
 #   bash test/console_test.sh LINUX_COMMAND WINDOWS_PROGRAM LOCALE_DIR
 # Wine must be set up (WINEPREFIX); LOCALE_DIR holds ja_JP.UTF-8,
 # en_US.UTF-8 and hi_IN.UTF-8. The Linux command is run as given.
@@ -102,6 +104,40 @@ check "Linux, control characters in a name: shown visibly" \
   shows "controls/x<1B>]0;owned<07><1B>[2J<C2><9B>2J.txt: 27行目"
 checks_untouched "Linux, control characters in a name"
 
+# The C1 controls of a name (CSI, U+009B) in its middle and at its end are
+# shown too, never sent: as UTF-8 at a UTF-8 terminal, in a UTF-8 locale
+# and in the C locale; as single bytes in an ISO 8859 locale (generated
+# here), where they are those bytes.
+# Checks, as WHAT, that the bytes sent to the terminal hold each visible
+# TEXT and not the byte string RAW.
+checks_sent() {  # checks_sent WHAT RAW TEXT...
+  local what=$1 raw=$2 text
+  shows "exit status" || true
+  shift 2
+  for text in "$@"; do
+    check "$what: $text" env LC_ALL=C grep -qaF -- "$text" "$work/sent"
+  done
+  check "$what: nothing raw" env LC_ALL=C sh -c '! grep -qaF -- "$1" "$2"' - "$raw" "$work/sent"
+}
+c1=$(printf '\302\233')
+for setting in "LOCPATH=$locales LC_ALL=ja_JP.UTF-8" LC_ALL=C; do
+  start "$work/linux" "env $setting $linux 'a${c1}2Jb.txt' 'end$c1'"
+  checks_sent "Linux, $setting, C1 controls in names" "$c1" \
+    "(a<C2><9B>2Jb.txt)" "(end<C2><9B>)"
+done
+mkdir -p "$work/iso"
+localedef -i de_DE -f ISO-8859-1 "$work/iso/de_DE.ISO-8859-1" 2>/dev/null || true
+c1=$(printf '\233')
+start "$work/linux" "env LOCPATH=$work/iso LC_ALL=de_DE.ISO-8859-1 $linux 'a${c1}2Jb.txt' 'end$c1'"
+checks_sent "Linux, ISO 8859-1, C1 controls in names" "$c1" \
+  "(a<9B>2Jb.txt)" "(end<9B>)"
+
+# At a terminal a failure's message ends with the system's reason, in the
+# locale's language: a name longer than any path, piped in.
+start "$work/linux" "head -c 98302 /dev/zero | tr '\\0' a | $run_linux"
+check "Linux, ja_JP.UTF-8: the reason in Japanese" shows "...): ファイル名が長すぎます"
+check "Linux, ja_JP.UTF-8: the reason, exit status 1" shows "exit status 1"
+
 # 2. The .exe at wine's console, started straight from the terminal: the
 # program is alone on that console, but wine gives it a window that nobody
 # sees (a message-only one), as a scheduled task's console may have. So it
@@ -163,6 +199,15 @@ start "$work/win" "echo before the run; $run_ja $windows '$control_name'"
 check "wine, control characters in a name: shown visibly" \
   shows "ファイルが開けません(x<1B>]0;owned<07><1B>[2J.txt)"
 checks_untouched "wine, control characters in a name"
+# A C1 control at a name's end too (CSI, U+009B); and a failure's message
+# ends with the system's reason in the user's language: a name longer than
+# any path, piped in.
+start "$work/win" "$run_ja $windows 'end$(printf '\302\233')'"
+check "wine, C1 control at a name's end: shown visibly" \
+  shows "ファイルが開けません(end<9B>)"
+start "$work/win" "head -c 98302 /dev/zero | tr '\\0' a | $run_ja $windows"
+check "wine, code page 932: the reason in Japanese" shows "...): ファイル名が長すぎます"
+check "wine, code page 932: the reason, exit status 1" shows "exit status 1"
 
 # Started by cmd, the console is shared: no summary and no waiting; the
 # same with pipes.

@@ -72,24 +72,6 @@ TEST_F(EndToEndTest, ReplacesALinkOrAFifoAtABlockFilesName) {
   }
 }
 
-// A typed name longer than the memory left ends the run with the message
-// for it (メモリが足りません) and the name as far as it was read. With too
-// little memory left for the message as one text, it still comes out whole,
-// in pieces.
-TEST_F(EndToEndTest, ReportsANameLongerThanTheMemoryLeft) {
-  if (kSanitized || !kLauncher.empty()) {
-    GTEST_SKIP() << "limits the native program's memory";
-  }
-  // 104 MiB of address space: 80 MiB typed, of which the name takes in 60
-  // MiB and then finds no room to double, and no room for a copy of it.
-  EXPECT_EQ(run(std::string(80 << 20, 'a') + "\n", "ulimit -v 106496 && "), 1);
-  const std::string start = kBannerAndPrompt + kOutOfMemory;
-  ASSERT_GT(output().size(), start.size() + (1 << 20));
-  EXPECT_EQ(output().compare(0, start.size(), start), 0);
-  EXPECT_EQ(output().find_first_not_of('a', start.size()), output().size() - 3);
-  EXPECT_EQ(output().substr(output().size() - 3), ")\r\n");
-}
-
 // A failure is told, and the run goes on with the next name; the exit
 // status is the most serious failure's: an output failure over one with a
 // source.

@@ -42,26 +42,49 @@ TEST_F(EndToEndTest, ShowsItsTextsInTheTerminalsCharacters) {
 
 // At a terminal, the control characters of a name are shown as "<1B>" and
 // the like, never sent to it: a name cannot retitle or clear the terminal.
-// On a UTF-8 terminal the C1 controls too (U+009B, the one-byte CSI). A
-// pipe gets the exact bytes.
+// The C1 controls too (CSI, U+009B), in the middle of a name and at its
+// end: as UTF-8 where the terminal may be a UTF-8 one, the C locale
+// included; as single bytes in an ISO 8859 locale (here one that is named
+// but not installed). A pipe gets the exact bytes.
 TEST_F(EndToEndTest, ShowsTheControlCharactersOfANameAtATerminal) {
   if (!kLauncher.empty()) GTEST_SKIP() << "the POSIX terminal";
   const std::string name = "x\x1B]0;owned\a\x1B[2J\xC2\x9B" "2J\x7F.txt";
   put("f/" + name, header() + "Label=a\nData=1,2,3\n");
-  const std::string cases[][2] = {
-      {"LC_ALL=C.UTF-8", "x<1B>]0;owned<07><1B>[2J<C2><9B>2J<7F>.txt"},
-      {"LC_ALL=C", "x<1B>]0;owned<07><1B>[2J\xC2\x9B" "2J<7F>.txt"},
+  struct Case {
+    std::vector<std::string> environment;
+    std::string name;      // the source's name, shown
+    std::string utf8End;   // "end" C2 9B, shown
+    std::string byteEnd;   // "end" 9B, shown
   };
-  for (const auto& [setting, shown] : cases) {
-    TerminalRun terminal(work(), {setting}, {"f"});
+  const Case cases[] = {
+      {{"LC_ALL=C.UTF-8"}, "x<1B>]0;owned<07><1B>[2J<C2><9B>2J<7F>.txt",
+       "end<C2><9B>", "end\x9B"},
+      {{"LC_ALL=C"}, "x<1B>]0;owned<07><1B>[2J<C2><9B>2J<7F>.txt",
+       "end<C2><9B>", "end\x9B"},
+      {{"LC_ALL=", "LC_CTYPE=", "LANG=xx_XX.ISO-8859-1"},
+       "x<1B>]0;owned<07><1B>[2J\xC2<9B>2J<7F>.txt", "end\xC2<9B>",
+       "end<9B>"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = testing::PrintToString(c.environment);
+    TerminalRun terminal(work(), c.environment,
+                         {"f", "end\xC2\x9B", "end\x9B"});
     ASSERT_TRUE(terminal.started());
-    EXPECT_EQ(terminal.finish(), 0) << setting;
-    const std::string prefix = "f/" + shown + ": 27";
+    EXPECT_EQ(terminal.finish(), 1) << what;
+    const std::string prefix = "f/" + c.name + ": 27";
     EXPECT_EQ(terminal.shown().compare(0, prefix.size(), prefix), 0)
-        << setting << ": " << testing::PrintToString(terminal.shown());
+        << what << ": " << testing::PrintToString(terminal.shown());
+    for (const std::string& end : {c.utf8End, c.byteEnd}) {
+      // (The system's reason may follow.)
+      EXPECT_NE(terminal.shown().find("(" + end + ")"), std::string::npos)
+          << what << ": " << testing::PrintToString(end) << " in "
+          << testing::PrintToString(terminal.shown());
+    }
   }
-  ASSERT_EQ(runWith({"f"}), 0);
-  EXPECT_EQ(output(), "f/" + name + ": 27" + kLoneLatitude);
+  ASSERT_EQ(runWith({"f", "end\xC2\x9B", "end\x9B"}), 1);
+  EXPECT_EQ(output(), "f/" + name + ": 27" + kLoneLatitude +
+                          message(kCannotOpen, "end\xC2\x9B") +
+                          message(kCannotOpen, "end\x9B"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "name_rules.h"
+#include "path_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -11,55 +11,7 @@ using namespace std::string_literals;
 const PathRules kPosix{};
 const PathRules kWindows{true};  // names in UTF-8
 
-// Reads the typed name from `input` by `rules`; "(none)" when no name came.
-std::string typed(const std::string& input, const PathRules& rules) {
-  std::size_t at = 0;
-  std::string name;
-  auto next = [&] {
-    return at == input.size()
-               ? -1
-               : static_cast<int>(static_cast<unsigned char>(input[at++]));
-  };
-  return readTypedName(next, rules, &name) ? name : "(none)";
-}
-
-TEST(NameRulesTest, ReadsOneWordBetweenBlanks) {
-  for (char blank : " \t\n\v\f\r"s) {
-    const std::string b(1, blank);
-    for (const PathRules* rules : {&kPosix, &kWindows}) {
-      EXPECT_EQ(typed(b + b + "DK.txt" + b + "tail", *rules), "DK.txt")
-          << static_cast<int>(blank);
-      EXPECT_EQ(typed(b, *rules), "(none)") << static_cast<int>(blank);
-    }
-  }
-  EXPECT_EQ(typed("", kPosix), "(none)");
-  EXPECT_EQ(typed("DK.txt", kPosix), "DK.txt");
-  EXPECT_EQ(typed("a\0b\n"s, kPosix), "a\0b"s);
-  EXPECT_EQ(typed("\x95\x5C.txt\n", kPosix), "\x95\x5C.txt");
-}
-
-TEST(NameRulesTest, ReadsAQuotedNameOnWindowsOnly) {
-  struct Case {
-    const char* input;
-    const char* windows;
-    const char* posix;
-  };
-  const Case cases[] = {
-      {"\"C:\\Users\\Public\\a b\\DK0001.txt\"\r\n",
-       "C:\\Users\\Public\\a b\\DK0001.txt", "\"C:\\Users\\Public\\a"},
-      {"  \"a b.txt\" tail\n", "a b.txt", "\"a"},
-      {"\"a b.txt\r\nnext\"", "a b.txt", "\"a"},  // no closing quote
-      {"\"a b.txt", "a b.txt", "\"a"},
-      {"\"\"\n", "", "\"\""},
-      {"a\"b c\"\n", "a\"b", "a\"b"},  // only a leading quote opens
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(typed(c.input, kWindows), c.windows) << c.input;
-    EXPECT_EQ(typed(c.input, kPosix), c.posix) << c.input;
-  }
-}
-
-TEST(NameRulesTest, SplitsFolderAndStem) {
+TEST(PathRulesTest, SplitsFolderAndStem) {
   struct Case {
     const char* name;
     const PathRules* rules;
@@ -105,45 +57,7 @@ TEST(NameRulesTest, SplitsFolderAndStem) {
   }
 }
 
-TEST(NameRulesTest, DerivesTheLayerName) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"DK0001", "RoadNum"},
-      {"GK0001", "GyouseiKai"},
-      {"KK0001", "RiverNum"},
-      {"SK0001", "WaterLineNum"},
-      {"TK0001", "RailNum"},
-      // Of two codes the later row of the table wins, in either order.
-      {"DKGK", "GyouseiKai"},
-      {"GKDK", "GyouseiKai"},
-      {"GKKK", "RiverNum"},
-      {"KKGK", "RiverNum"},
-      {"KKSK", "WaterLineNum"},
-      {"SKKK", "WaterLineNum"},
-      {"SKTK", "RailNum"},
-      {"TKSK", "RailNum"},
-      {"GK12TK", "RailNum"},
-      {"xxDKyy", "RoadNum"},
-      {"dk0001", "dk0001"},  // codes are case-sensitive
-      {"D K", "D K"},
-      {"XX0001", "XX0001"},
-      {"", ""},
-      // One letter of a code, or both apart, names no layer.
-      {"D0001", "D0001"},
-      {"G0001", "G0001"},
-      {"S0001", "S0001"},
-      {"T0001", "T0001"},
-      {"K0001", "K0001"},
-      {"GxK", "GxK"},
-      {"SxK", "SxK"},
-      {"TxK", "TxK"},
-      {"G-S-T", "G-S-T"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(layerNameFor(c.first), c.second) << c.first;
-  }
-}
-
-TEST(NameRulesTest, NamesAFileInAFolder) {
+TEST(PathRulesTest, NamesAFileInAFolder) {
   struct Case {
     const char* folder;
     const PathRules* rules;
@@ -171,8 +85,8 @@ TEST(NameRulesTest, NamesAFileInAFolder) {
 
 // The edges of the Windows rules: the first and last letters as drives and
 // the bytes beside them, which are none; a name that ends in a character
-// beyond ASCII; quoted names that hold a NUL or end at a lone LF or CR.
-TEST(NameRulesTest, KeepsToTheEdgesOfTheWindowsRules) {
+// beyond ASCII.
+TEST(PathRulesTest, KeepsToTheEdgesOfTheWindowsRules) {
   struct Case {
     const char* name;
     const char* folder;
@@ -189,10 +103,6 @@ TEST(NameRulesTest, KeepsToTheEdgesOfTheWindowsRules) {
     EXPECT_EQ(parts.folder, c.folder) << c.name;
     EXPECT_EQ(parts.stem, c.stem) << c.name;
   }
-  EXPECT_EQ(typed("\"a\0b c.txt\" tail"s, kWindows), "a\0b c.txt"s);
-  EXPECT_EQ(typed("\"a b\nc\"", kWindows), "a b");
-  EXPECT_EQ(typed("\"a b\rc\"", kWindows), "a b");
-  EXPECT_EQ(typed("\0DK.txt x"s, kPosix), "\0DK.txt"s);
 }
 
 }  // namespace

@@ -1,21 +1,6 @@
-#include "name_rules.h"
+#include "path_rules.h"
 
-namespace {
-
-struct LayerCode {
-  std::string_view code;
-  std::string_view layerName;
-};
-
-// Tested in this order; a later match replaces an earlier one.
-constexpr LayerCode kLayerCodeTable[] = {
-    {"DK", "RoadNum"},      {"GK", "GyouseiKai"}, {"KK", "RiverNum"},
-    {"SK", "WaterLineNum"}, {"TK", "RailNum"},
-};
-
-bool isAsciiLetter(char c) { return asciiLower(c) >= 'a' && asciiLower(c) <= 'z'; }
-
-}  // namespace
+#include "ascii_case.h"
 
 std::size_t baseNameStart(std::string_view name, const PathRules& rules) {
   if (!rules.windows) {
@@ -46,14 +31,4 @@ std::string nameInFolder(std::string_view folder, std::string_view file,
   }
   name += file;
   return name;
-}
-
-std::string_view layerNameFor(std::string_view stem) {
-  std::string_view layerName = stem;
-  for (const LayerCode& row : kLayerCodeTable) {
-    if (stem.find(row.code) != std::string_view::npos) {
-      layerName = row.layerName;
-    }
-  }
-  return layerName;
 }

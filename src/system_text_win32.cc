@@ -1,0 +1,3 @@
+#include "system_text.h"
+
+std::string_view systemLineEnd() { return "\r\n"; }
