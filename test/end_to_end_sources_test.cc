@@ -159,8 +159,10 @@ TEST_F(EndToEndTest, ConvertsASourceGivenTwiceOnce) {
   fs::create_hard_link(work() / "f" / "DK.txt", work() / "f" / "GK.txt");
   const std::string dot = kWindowsProgram ? ".\\" : "./";
   EXPECT_EQ(runWith({"f/DK.txt", "f", dot + "f/DK.txt", "f/GK.txt"}), 0);
-  EXPECT_EQ(output(), "f/DK.txt: 27" + kLoneLatitude + "f/GK.txt: 27" +
-                          kLoneLatitude);
+  // (A folder's files are named with the system's separator.)
+  const std::string separator = kWindowsProgram ? "\\" : "/";
+  EXPECT_EQ(output(), "f/DK.txt: 27" + kLoneLatitude + "f" + separator +
+                          "GK.txt: 27" + kLoneLatitude);
   EXPECT_EQ(files().size(), 4u);
   EXPECT_EQ(files()["f/GK.hMOR0000.trk"], track("a(1)", "T  N1   E2\r\n"));
 }
