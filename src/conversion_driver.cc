@@ -168,7 +168,8 @@ int ConversionDriver::convertAll(const SourceList& list, Origin origin) {
     if (source.problem == Status::kOk) {
       status = convert(list, i, origin, output);
     } else if (source.problem != Status::kSameTrackFiles) {
-      status = fail(Status::Failure(source.problem, source.name.bytes));
+      status = fail(
+          Status::Failure(source.problem, source.name.bytes, source.error));
     } else if (!source.sameTrackFilesAs.empty()) {
       sameTrackFiles(source.name.bytes, source.sameTrackFilesAs);
     }

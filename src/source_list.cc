@@ -65,8 +65,16 @@ void SourceList::addTyped(const FileName& name) { addFile(name); }
 
 void SourceList::addFile(FileName name) {
   FileIdentity identity;
-  if (!name.exact || !files_.identify(name.bytes, &identity)) {
+  if (!name.exact) {
     sources_.push_back({std::move(name), Status::kCannotOpen, {}});
+    return;
+  }
+  if (!files_.identify(name.bytes, &identity)) {
+    // The system's reason, as the open gives it ("No such file or
+    // directory", "Permission denied").
+    std::unique_ptr<ReadableFile> file;
+    const int error = files_.openForReading(name.bytes, &file).error;
+    sources_.push_back({std::move(name), Status::kCannotOpen, {}, error});
     return;
   }
   identities_.insert(identity);

@@ -33,6 +33,8 @@ struct Source {
   /// With kSameTrackFiles, the name of the first source listed of those
   /// whose block files are the same; empty for that source itself.
   std::string sameTrackFilesAs;
+  /// With kCannotOpen, the system's error code, where it gave one.
+  int error = 0;
 };
 
 class SourceList {

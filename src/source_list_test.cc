@@ -202,3 +202,19 @@ TEST(SourceListTest, TellsAFolderOrPatternThatCannotBeListed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name that is no file keeps the system's reason, as the open gives it.
+TEST(SourceListTest, KeepsTheReasonANameIsNoFile) {
+  MemoryFileSystem files = disk();
+  SourceList list(files, kPosix);
+  list.addGiven({"none.txt", true});
+  list.addGiven({"DK1.txt", true});
+  ASSERT_EQ(list.sources().size(), 2u);
+  EXPECT_EQ(list.sources()[0].problem, Status::kCannotOpen);
+  EXPECT_EQ(list.sources()[0].error, 2);  // ENOENT
+  EXPECT_EQ(list.sources()[1].error, 0);
+}
+
+}  // namespace

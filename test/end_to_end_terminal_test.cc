@@ -20,14 +20,16 @@ TEST_F(EndToEndTest, ShowsItsTextsInTheTerminalsCharacters) {
     std::vector<std::string> environment;
     std::string shown;
   };
+  // At a terminal the message ends with the system's reason.
+  const std::string reason = ": No such file or directory\r\n";
   const Case cases[] = {
-      {{"LC_ALL=C.UTF-8"}, bannerUtf8 + message(cannotOpenUtf8, name)},
+      {{"LC_ALL=C.UTF-8"}, bannerUtf8 + cannotOpenUtf8 + name + ")" + reason},
       // A locale installed nowhere. (LOCPATH would do as well, but the C
       // library's newlocale leaks a little memory with it, which
       // LeakSanitizer reports.)
       {{"LC_ALL=", "LC_CTYPE=", "LANG=xx_XX.UTF-8"},
-       bannerUtf8 + message(cannotOpenUtf8, name)},
-      {{"LC_ALL=C"}, kBannerAndPrompt + message(kCannotOpen, name)},
+       bannerUtf8 + cannotOpenUtf8 + name + ")" + reason},
+      {{"LC_ALL=C"}, kBannerAndPrompt + kCannotOpen + name + ")" + reason},
   };
   for (const Case& c : cases) {
     const std::string what = testing::PrintToString(c.environment);
