@@ -43,6 +43,9 @@ class StandardConsole final : public Console {
   }
 
   int readByte() override {
+    // Nobody types at a console that nobody sees: its input ends at once,
+    // as if nothing were typed, instead of waiting for ever.
+    if (typedAtConsole_ && !seenByAPerson()) return -1;
     while (next_ == typed_.size()) {
       if (!(typedAtConsole_ ? readConsole() : readPiped())) return -1;
     }
@@ -55,10 +58,9 @@ class StandardConsole final : public Console {
   // has nobody to press Enter.
   bool ownWindow() override {
     DWORD processes[2];
-    const HWND window = GetConsoleWindow();
     return typedAtConsole_ && toConsole_ &&
-           GetConsoleProcessList(processes, 2) == 1 && window != nullptr &&
-           IsWindowVisible(window);
+           GetConsoleProcessList(processes, 2) == 1 && seenByAPerson() &&
+           IsWindowVisible(GetConsoleWindow());
   }
 
   void waitForEnter() override {
@@ -202,6 +204,20 @@ class StandardConsole final : public Console {
     next_ = 0;
     appendUtf8FromAnsi(character, kUnheldCharacter, &typed_);
     return true;
+  }
+
+  // Returns true when a person may see the console and type at it: it has
+  // a window (CREATE_NO_WINDOW gives it none) on a window station that is
+  // shown on a screen (that of a service, or of a scheduled task that runs
+  // whether its user is logged on or not, is not). A hidden window counts
+  // as seen: a terminal that shows the console (Windows Terminal, an ssh
+  // session, wine at a terminal) keeps the console's own window hidden.
+  static bool seenByAPerson() {
+    USEROBJECTFLAGS station{};
+    return GetConsoleWindow() != nullptr &&
+           GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS,
+                                     &station, sizeof station, nullptr) &&
+           (station.dwFlags & WSF_VISIBLE) != 0;
   }
 
   HANDLE output_;
