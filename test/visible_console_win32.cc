@@ -60,7 +60,8 @@ std::wstring screenText(HANDLE screen) {
   std::wstring row(static_cast<std::size_t>(info.dwSize.X), L' ');
   for (SHORT y = 0; y < info.dwSize.Y; ++y) {
     DWORD read = 0;
-    if (!ReadConsoleOutputCharacterW(screen, row.data(), info.dwSize.X,
+    if (!ReadConsoleOutputCharacterW(screen, row.data(),
+                                     static_cast<DWORD>(row.size()),
                                      COORD{0, y}, &read)) {
       read = 0;
     }
@@ -176,11 +177,20 @@ int main() {
       startup.hStdInput = pipeRead;
     }
   }
+  // The program and whatever it starts (cmd's child) in one job, which
+  // ends with the starter: a program left waiting never outlives a test.
+  const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
   PROCESS_INFORMATION process{};
   commandLine.push_back(L'\0');
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, !noWindow,
+  if (job == nullptr ||
+      !SetInformationJobObject(job, JobObjectExtendedLimitInformation,
+                               &limits, sizeof limits) ||
+      !CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, !noWindow,
                       CREATE_SUSPENDED | (noWindow ? CREATE_NO_WINDOW : 0),
-                      nullptr, nullptr, &startup, &process)) {
+                      nullptr, nullptr, &startup, &process) ||
+      !AssignProcessToJobObject(job, process.hProcess)) {
     return 126;
   }
   if (pipeRead != nullptr) CloseHandle(pipeRead);
@@ -222,7 +232,7 @@ int main() {
     GetExitCodeProcess(process.hProcess, &status);
   } else {
     print(errors, L"visible_console: " + failed + L"\n");
-    TerminateProcess(process.hProcess, 125);
+    TerminateJobObject(job, 125);
   }
   return static_cast<int>(status);
 }

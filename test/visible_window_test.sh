@@ -59,9 +59,9 @@ check_window() {  # check_window WHAT STATUS SCREEN ARGUMENTS...
     echo "ok: $what"
     return
   fi
-  echo "FAILED: $what: exit status $ended, not $status"
+  echo "FAILED: $what: exit status $ended (expected $status); the screen against the one expected:"
   cat "$work/errors"
-  diff <(printf '%s\n' "$screen") <(printf '%s\n' "$shown") | sed 's/^/  /' || true
+  diff <(printf '%s\n' "$shown") <(printf '%s\n' "$screen") | sed 's/^/  /' || true
   failures=$((failures + 1))
 }
 
