@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "code_page.h"
@@ -43,10 +44,10 @@ class StandardConsole final : public Console {
   }
 
   int readByte() override {
-    // Nobody types at a console that nobody sees: its input ends at once,
-    // as if nothing were typed, instead of waiting for ever.
-    if (typedAtConsole_ && !seenByAPerson()) return -1;
     while (next_ == typed_.size()) {
+      // Nobody types at a console that nobody sees: its input ends, as if
+      // nothing more were typed, instead of waiting for ever.
+      if (typedAtConsole_ && !seenByAPerson()) return -1;
       if (!(typedAtConsole_ ? readConsole() : readPiped())) return -1;
     }
     return typed_[next_++];
@@ -209,15 +210,26 @@ class StandardConsole final : public Console {
   // Returns true when a person may see the console and type at it: it has
   // a window (CREATE_NO_WINDOW gives it none) on a window station that is
   // shown on a screen (that of a service, or of a scheduled task that runs
-  // whether its user is logged on or not, is not). A hidden window counts
-  // as seen: a terminal that shows the console (Windows Terminal, an ssh
-  // session, wine at a terminal) keeps the console's own window hidden.
+  // whether its user is logged on or not, is not), or it is a pseudo
+  // console, which a terminal shows (an ssh session runs on a window
+  // station of a service). A hidden window counts as seen: a terminal that
+  // shows the console (Windows Terminal, wine at a terminal) keeps the
+  // console's own window hidden.
   static bool seenByAPerson() {
+    const HWND window = GetConsoleWindow();
+    if (window == nullptr) return false;
     USEROBJECTFLAGS station{};
-    return GetConsoleWindow() != nullptr &&
-           GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS,
-                                     &station, sizeof station, nullptr) &&
-           (station.dwFlags & WSF_VISIBLE) != 0;
+    if (!GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS,
+                                   &station, sizeof station, nullptr) ||
+        (station.dwFlags & WSF_VISIBLE) != 0) {
+      return true;
+    }
+    // A pseudo console's stand-in for a window is of this class.
+    wchar_t windowClass[24];
+    const int length = GetClassNameW(window, windowClass, 24);
+    return length > 0 && std::wstring_view(windowClass,
+                                           static_cast<std::size_t>(length)) ==
+                             L"PseudoConsoleWindow";
   }
 
   HANDLE output_;
