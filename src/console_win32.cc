@@ -41,13 +41,15 @@ class StandardConsole final : public Console {
     typedAtConsole_ = GetConsoleMode(input_, &mode) != 0;
     toConsole_ = GetConsoleMode(output_, &mode) != 0;
     if (!typedAtConsole_) _setmode(_fileno(stdin), _O_BINARY);
+    // Once, before anything is shown: nothing can be typed in the meantime.
+    seen_ = seenByAPerson();
   }
 
   int readByte() override {
     while (next_ == typed_.size()) {
       // Nobody types at a console that nobody sees: its input ends, as if
       // nothing more were typed, instead of waiting for ever.
-      if (typedAtConsole_ && !seenByAPerson()) return -1;
+      if (typedAtConsole_ && !seen_) return -1;
       if (!(typedAtConsole_ ? readConsole() : readPiped())) return -1;
     }
     return typed_[next_++];
@@ -60,7 +62,7 @@ class StandardConsole final : public Console {
   bool ownWindow() override {
     DWORD processes[2];
     return typedAtConsole_ && toConsole_ &&
-           GetConsoleProcessList(processes, 2) == 1 && seenByAPerson() &&
+           GetConsoleProcessList(processes, 2) == 1 && seen_ &&
            IsWindowVisible(GetConsoleWindow());
   }
 
@@ -236,6 +238,7 @@ class StandardConsole final : public Console {
   HANDLE input_;
   bool typedAtConsole_ = false;
   bool toConsole_ = false;
+  bool seen_ = false;  // seenByAPerson() at the start
   std::vector<int> typed_;  // what was read, not yet handed on: UTF-8
                             // bytes and kUnheldCharacter
   std::size_t next_ = 0;    // the next of typed_ to hand on
