@@ -41,8 +41,9 @@ class StandardConsole final : public Console {
     typedAtConsole_ = GetConsoleMode(input_, &mode) != 0;
     toConsole_ = GetConsoleMode(output_, &mode) != 0;
     if (!typedAtConsole_) _setmode(_fileno(stdin), _O_BINARY);
-    // Once, before anything is shown: nothing can be typed in the meantime.
-    seen_ = seenByAPerson();
+    // Asked once, before anything is shown, so that no call into the
+    // window system falls in the middle of a name being typed.
+    seen_ = typedAtConsole_ && seenByAPerson();
   }
 
   int readByte() override {
@@ -238,7 +239,7 @@ class StandardConsole final : public Console {
   HANDLE input_;
   bool typedAtConsole_ = false;
   bool toConsole_ = false;
-  bool seen_ = false;  // seenByAPerson() at the start
+  bool seen_ = false;  // typed at a console that a person sees
   std::vector<int> typed_;  // what was read, not yet handed on: UTF-8
                             // bytes and kUnheldCharacter
   std::size_t next_ = 0;    // the next of typed_ to hand on
