@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "code_page.h"
@@ -40,10 +41,16 @@ class StandardConsole final : public Console {
     typedAtConsole_ = GetConsoleMode(input_, &mode) != 0;
     toConsole_ = GetConsoleMode(output_, &mode) != 0;
     if (!typedAtConsole_) _setmode(_fileno(stdin), _O_BINARY);
+    // Asked once, before anything is shown, so that no call into the
+    // window system falls in the middle of a name being typed.
+    seen_ = typedAtConsole_ && seenByAPerson();
   }
 
   int readByte() override {
     while (next_ == typed_.size()) {
+      // Nobody types at a console that nobody sees: its input ends, as if
+      // nothing more were typed, instead of waiting for ever.
+      if (typedAtConsole_ && !seen_) return -1;
       if (!(typedAtConsole_ ? readConsole() : readPiped())) return -1;
     }
     return typed_[next_++];
@@ -55,10 +62,9 @@ class StandardConsole final : public Console {
   // has nobody to press Enter.
   bool ownWindow() override {
     DWORD processes[2];
-    const HWND window = GetConsoleWindow();
     return typedAtConsole_ && toConsole_ &&
-           GetConsoleProcessList(processes, 2) == 1 && window != nullptr &&
-           IsWindowVisible(window);
+           GetConsoleProcessList(processes, 2) == 1 && seen_ &&
+           IsWindowVisible(GetConsoleWindow());
   }
 
   void waitForEnter() override {
@@ -252,10 +258,36 @@ class StandardConsole final : public Console {
     return true;
   }
 
+  // Returns true when a person may see the console and type at it: it has
+  // a window (CREATE_NO_WINDOW gives it none) on a window station that is
+  // shown on a screen (that of a service, or of a scheduled task that runs
+  // whether its user is logged on or not, is not), or it is a pseudo
+  // console, which a terminal shows (an ssh session runs on a window
+  // station of a service). A hidden window counts as seen: a terminal that
+  // shows the console (Windows Terminal, wine at a terminal) keeps the
+  // console's own window hidden.
+  static bool seenByAPerson() {
+    const HWND window = GetConsoleWindow();
+    if (window == nullptr) return false;
+    USEROBJECTFLAGS station{};
+    if (!GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS,
+                                   &station, sizeof station, nullptr) ||
+        (station.dwFlags & WSF_VISIBLE) != 0) {
+      return true;
+    }
+    // A pseudo console's stand-in for a window is of this class.
+    wchar_t windowClass[24];
+    const int length = GetClassNameW(window, windowClass, 24);
+    return length > 0 && std::wstring_view(windowClass,
+                                           static_cast<std::size_t>(length)) ==
+                             L"PseudoConsoleWindow";
+  }
+
   HANDLE output_;
   HANDLE input_;
   bool typedAtConsole_ = false;
   bool toConsole_ = false;
+  bool seen_ = false;  // typed at a console that a person sees
   std::vector<int> typed_;  // what was read, not yet handed on: UTF-8
                             // bytes and kUnheldCharacter
   std::size_t next_ = 0;    // the next of typed_ to hand on

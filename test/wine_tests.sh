@@ -2,8 +2,9 @@
 # Tests the Windows program (build-windows/tarvenik2trk.exe) under wine, as
 # its users run it: the end-to-end tests on a Japanese system (code page
 # 932), the tests of path rules and names on an English one (code page
-# 1252) and the plain cases on one whose code page is UTF-8 (65001), then
-# the console tests at a real terminal. Needs the native build (build/) for
+# 1252) and the plain cases on one whose code page is UTF-8 (65001), a
+# window of its own on a virtual display (Xvfb), then the console tests at
+# a real terminal. Needs the native build (build/) for
 # the test programs; makes its own wine prefix and locales in
 # build-windows/.
 #   bash test/wine_tests.sh
@@ -17,6 +18,8 @@ command -v wine >/dev/null || command -v wine64 >/dev/null ||
 [ -f /usr/share/i18n/locales/ja_JP ] ||
   { missing+=("the locale sources for localedef (/usr/share/i18n/locales/ja_JP)"); packages+=(locales); }
 command -v localedef >/dev/null || { missing+=(localedef); packages+=(libc-bin); }
+command -v xvfb-run >/dev/null || { missing+=(xvfb-run); packages+=(xvfb); }
+command -v xauth >/dev/null || { missing+=(xauth); packages+=(xauth); }
 if [ ${#missing[@]} -gt 0 ]; then
   printf 'missing: %s\n' "${missing[@]}"
   echo "install with: apt-get install ${packages[*]}"
@@ -39,7 +42,7 @@ env LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 "$wine" wineboot --init >/dev/null 2>&
 # The Windows build's own unit tests, on a Japanese system, on a Western one
 # and on one whose code page is UTF-8 (hi_IN, which has no code page of its
 # own).
-for tests in tarvenik2trk_tests tarvenik2trk_allocation_tests; do
+for tests in tarvenik2trk_tests tarvenik2trk_allocation_tests visible_console; do
   [ -f "build-windows/$tests.exe" ] || {
     echo "build-windows/$tests.exe is missing: the Windows build left its tests out (apt-get install googletest, then build it again)"
     exit 1
@@ -72,5 +75,15 @@ TARVENIK2TRK_TEST_CODE_PAGE=65001 \
 TARVENIK2TRK_TEST_LAUNCHER="env LOCPATH=$locales LC_ALL=hi_IN.UTF-8 $wine" \
   ./build/tarvenik2trk_end_to_end_tests --gtest_brief=1 \
   --gtest_filter='*ConvertsTheBundledSample*:*CannotBeOpened*:*ByteForByte*:*Nobody*:*EncodedLength*'
+# A console window that a person sees: wine gives a console one only on an
+# X display, here a virtual one (Xvfb). A wineserver started without a
+# display (by the runs above) would give it no window, and one started
+# with it would outlive the display: it is ended before and after.
+echo "== a window of its own, on a virtual display"
+stop_wineserver() { wineserver -k 2>/dev/null || true; wineserver -w; }
+stop_wineserver
+xvfb-run -a -s "-screen 0 1024x768x24" \
+  bash test/visible_window_test.sh "$exe" build-windows/visible_console.exe "$locales"
+stop_wineserver
 echo "== at a terminal"
 bash test/console_test.sh "$PWD/build/tarvenik2trk" "$exe" "$locales"
