@@ -25,6 +25,9 @@ trap 'rm -rf "$work"' EXIT
 expected=$repo/examples/expected/DK0001.hMOR0000.trk
 press_enter='Enterキーを押すと終了します'
 banner='tarvenikで作成したファイルからtrkデータを作成します'
+# The system's reason after a message at a console, in the user's
+# language: wine's words for ERROR_FILE_NOT_FOUND in Japanese.
+not_found='ファイルが見つかりません。'
 
 # Returns the Windows name of PATH: wine's drive Z: is the root of this
 # system.
@@ -87,7 +90,7 @@ exe=$(windows_name "$folder/tarvenik2trk.exe")
 check_window "double click, a missing source: the message, the wait, status 1" 1 \
 "$banner
 Input file >>なし.txt
-ファイルが開けません(なし.txt)
+ファイルが開けません(なし.txt): $not_found
 $press_enter" \
   "\"$exe\"" shows "Input file >>" waits type なし.txt "${waits_for_enter[@]}"
 
@@ -110,7 +113,7 @@ missing=$(windows_name "$folder/なし.txt")
 maps=$(windows_name "$folder/地図 データ")
 check_window "dropped, one missing: each outcome, the wait, status 1" 1 \
 "変換しました($dk1): DK0001.hMOR0000.trk、4トラック
-ファイルが開けません($missing)
+ファイルが開けません($missing): $not_found
 変換しました($maps\\DK0003.txt): DK0003.hMOR0000.trk、4トラック
 $press_enter" \
   "\"$exe\" $dk1 $missing \"$maps\"" "${waits_for_enter[@]}"
@@ -138,7 +141,7 @@ check_track_file "under cmd: the track file" DK0001.hMOR0000.trk
 check_window "under cmd, a missing source typed: the message, ends at once with status 1" 1 \
 "$banner
 Input file >>なし.txt
-ファイルが開けません(なし.txt)" \
+ファイルが開けません(なし.txt): $not_found" \
   "cmd /c tarvenik2trk.exe" shows "Input file >>" type なし.txt ends
 
 # Alone in its window, but the name piped in: no summary and no wait.
