@@ -144,9 +144,9 @@ Status checkReplaceableFile(const fs::path& path, const std::string& name) {
                       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                       (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
   CloseHandle(handle);
+  // A rename over a folder is refused with ERROR_ACCESS_DENIED.
   if (folder) {
-    return Status::Failure(Status::kCannotReplace, name,
-                           ERROR_DIRECTORY_NOT_SUPPORTED);
+    return Status::Failure(Status::kCannotReplace, name, ERROR_ACCESS_DENIED);
   }
   return Status::Ok();
 }
