@@ -95,9 +95,8 @@ class WindowsInterruptionTest : public EndToEndTest {
   // next), or -1.
   pid_t startInBackground(const std::string& program,
                           const std::vector<std::string>& arguments) {
-    std::string command =
-        "cd " + quoted(work().string()) + " && exec " + kLauncher + " " +
-        quoted(program);
+    std::string command = "cd " + quoted(work().string()) + " && exec " +
+                          kLauncher + " " + quoted(program);
     for (const std::string& argument : arguments) {
       command += ' ';
       command += quoted(argument);
@@ -105,7 +104,8 @@ class WindowsInterruptionTest : public EndToEndTest {
     command += " </dev/null >/dev/null 2>&1";
     const pid_t child = fork();
     if (child == 0) {
-      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      execl("/bin/sh", "sh", "-c", command.c_str(),
+            static_cast<char*>(nullptr));
       _exit(127);
     }
     return child;
@@ -173,8 +173,8 @@ TEST_F(WindowsInterruptionTest, LeavesEveryTrackFileWholeWhenKilled) {
     // wineserver closes the handles of a process that died.
     waitFor(-1, 10, [&] { return temporaries() <= 1; });
     int newUpTo = 0;
-    while (newUpTo < 300 &&
-           readFile(work() / blockName(newUpTo)) == converted_[blockName(newUpTo)]) {
+    while (newUpTo < 300 && readFile(work() / blockName(newUpTo)) ==
+                                converted_[blockName(newUpTo)]) {
       ++newUpTo;
     }
     EXPECT_EQ(newUpTo > 0, point.temporaries == 0);
