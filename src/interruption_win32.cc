@@ -13,11 +13,14 @@ int deferrals = 0;
 // Called on a thread of its own for Ctrl+C, Ctrl+Break, a closed window, a
 // logoff or a shutdown. New track files are marked for deletion until their
 // commit, so the system removes them as the program ends; only a commit
-// under way is waited for. Returning FALSE leaves the event to the next
-// handler, the system's, which ends the program as the event would have.
+// under way is waited for. The program then ends as the system's own
+// handler ends it, with STATUS_CONTROL_C_EXIT, but at once: nothing of it
+// runs any more (wine's handler, which exits more slowly, may hang, and
+// gives status 0).
 BOOL WINAPI onInterruption(DWORD) {
   AcquireSRWLockExclusive(&renaming);
-  return FALSE;
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "interruption.h"
 #include "new_file.h"
 
 namespace fs = std::filesystem;
@@ -103,6 +104,9 @@ Status createNewFile(const fs::path& path, const std::string& name,
   // name, and is replaced. Shared for reading alone, as a file being
   // written is; DELETE access lets it be marked and renamed.
   const std::wstring temporary = path.native() + L".tarvenik2trk-tmp";
+  // An interruption between the creation and the mark would leave the file
+  // behind: it waits until the file is marked.
+  DeferredInterruptions deferred;
   HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE,
                               FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -57,9 +57,11 @@ for run in ja_JP.UTF-8:932 en_US.UTF-8:1252 hi_IN.UTF-8:65001; do
 done
 
 # wine keeps the code page's names on this side in UTF-8. The starter
-# gives the program the command line that Explorer gives it for a drop.
+# gives the program the command line that Explorer gives it for a drop; the
+# holder holds a block file open as a viewer may.
 export TARVENIK2TRK_TEST_PROGRAM=$exe TARVENIK2TRK_TEST_DISK_NAMES=utf-8
 export TARVENIK2TRK_TEST_STARTER=$PWD/build-windows/start_with_command_line.exe
+export TARVENIK2TRK_TEST_HOLDER=$PWD/build-windows/hold_open.exe
 echo "== end-to-end tests under wine, code page 932"
 TARVENIK2TRK_TEST_CODE_PAGE=932 \
 TARVENIK2TRK_TEST_LAUNCHER="env LOCPATH=$locales LC_ALL=ja_JP.UTF-8 $wine" \
@@ -87,3 +89,4 @@ xvfb-run -a -s "-screen 0 1024x768x24" \
 stop_wineserver
 echo "== at a terminal"
 bash test/console_test.sh "$PWD/build/tarvenik2trk" "$exe" "$locales"
+bash test/wine_interruption_test.sh "$exe" "$locales"
