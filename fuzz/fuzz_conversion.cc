@@ -135,9 +135,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string banner = testutil::kBanner + testutil::kPrompt;
   check(console.output.compare(0, banner.size(), banner) == 0);
   if (haveName && disk.files.count(name)) check(disk.files[name] == source);
-  // Whatever failed, no new block file is left under its temporary name.
+  // Whatever failed, no new block file is left under its temporary name
+  // (the source itself may have one).
+  constexpr std::string_view kTemporary = ".tarvenik2trk-tmp";
   for (const auto& [file, content] : disk.files) {
-    check(!holds(file, ".tarvenik2trk-tmp"));
+    check(file == name || file.size() < kTemporary.size() ||
+          file.compare(file.size() - kTemporary.size(), kTemporary.size(),
+                       kTemporary) != 0);
   }
   if (!haveName || failOperation != 0) {
     check(status == 0 || status == 1 || status == -1);

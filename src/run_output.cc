@@ -24,11 +24,12 @@ void RunOutput::begin(std::string stemPath, std::size_t source) {
   // A run killed (or a power cut) before its commit leaves new files under
   // their temporary names, from block 0 on, beside block files or in their
   // place; past the last name of either kind there is none.
+  // (A source given under such a name is the user's, and stays.)
   FileIdentity file;
   for (long long block = 0;; ++block) {
     const std::string name = blockName(block);
     const bool leftover = files_.identify(temporaryName(name), &file);
-    if (leftover) files_.removeLeftover(name);
+    if (leftover && sources_.count(file) == 0) files_.removeLeftover(name);
     if (!leftover && !files_.identify(name, &file)) break;
   }
 }
@@ -48,9 +49,13 @@ std::size_t RunOutput::writerOf(const FileIdentity& file) const {
 
 Status RunOutput::createBlock(WritableFile** file) {
   std::string name = blockName(blockCount());
-  FileIdentity existing;
-  if (files_.identify(name, &existing) && sources_.count(existing) != 0) {
-    return Status::Failure(Status::kIsSource, std::move(name));
+  // Neither the block file nor the temporary file it waits in may be a
+  // source.
+  for (const std::string& checked : {name, temporaryName(name)}) {
+    FileIdentity existing;
+    if (files_.identify(checked, &existing) && sources_.count(existing) != 0) {
+      return Status::Failure(Status::kIsSource, checked);
+    }
   }
   std::unique_ptr<WritableFile> created;
   Status status = files_.create(name, &created);

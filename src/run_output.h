@@ -36,7 +36,8 @@ class RunOutput {
 
   /// Begins the block files of `stemPath` for source number `source` of the
   /// run, after discarding what was not committed, and removes what a
-  /// conversion of the same stem that was cut short left behind.
+  /// conversion of the same stem that was cut short left behind (unless it
+  /// is a source of the run).
   void begin(std::string stemPath, std::size_t source);
 
   /// Returns the number of the earlier source of the run that committed the
@@ -45,9 +46,9 @@ class RunOutput {
   std::size_t earlierSource() const;
 
   /// Creates the new file of the next block and sets `file` to it; it is
-  /// the output's until the commit. Returns kIsSource when the block file
-  /// would be a source of the run, kCannotCreate when the system could not
-  /// create it.
+  /// the output's until the commit. Returns kIsSource when the block file,
+  /// or the temporary file it waits in, would be a source of the run;
+  /// kCannotCreate when the system could not create it.
   [[nodiscard]] Status createBlock(WritableFile** file);
 
   /// Makes the newest block file's data reach the disk; returns

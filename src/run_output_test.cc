@@ -146,6 +146,24 @@ TEST_F(RunOutputTest, RemovesWhatAConversionCutShortLeft) {
   EXPECT_EQ(files_.files, left);
 }
 
+// A source given under a temporary file's name is the user's: it is
+// neither removed as a leftover nor written as a new block file.
+TEST_F(RunOutputTest, NeverTakesASourceForATemporaryFile) {
+  const std::string temporary = "s.hMOR0000.trk.tarvenik2trk-tmp";
+  files_.files[temporary] = "a source";
+  FileIdentity source;
+  ASSERT_TRUE(files_.identify(temporary, &source));
+  sources_.insert(source);
+  RunOutput output(files_, sources_);
+  output.begin("s", 0);
+  EXPECT_EQ(files_.files[temporary], "a source");
+  WritableFile* file = nullptr;
+  EXPECT_EQ(output.createBlock(&file),
+            Status::Failure(Status::kIsSource, temporary));
+  output.discard();
+  EXPECT_EQ(files_.files[temporary], "a source");
+}
+
 TEST_F(RunOutputTest, NeverCreatesASourceOfTheRun) {
   files_.links["s.hMOR0001.trk"] = "s.txt";
   RunOutput output(files_, sources_);
