@@ -28,8 +28,8 @@ void before(Call call) {
   static bool read = false;
   if (!read) {
     read = true;
-    if (const char* spec = std::getenv("TARVENIK2TRK_INTERRUPT_AT")) {
-      std::sscanf(spec, "%15s %ld %d", chosen, &at, &signal);
+    if (const char* chosenCall = std::getenv("TARVENIK2TRK_INTERRUPT_AT")) {
+      std::sscanf(chosenCall, "%15s %ld %d", chosen, &at, &signal);
     }
   }
   if (++counts[call] == at && std::strcmp(chosen, kCalls[call]) == 0) {
