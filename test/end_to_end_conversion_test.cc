@@ -133,7 +133,7 @@ TEST_F(EndToEndTest, SurvivesBinaryGarbage) {
     garbage += round == 0 ? "Label=x\nData=1,2\n" : "";
     clearWork();
     put("GK.bin", garbage);
-    EXPECT_EQ(run("GK.bin"), 0);
+    EXPECT_EQ(run("GK.bin"), 0) << output();
     std::map<std::string, std::string> got = files();
     EXPECT_EQ(got["GK.bin"], garbage);
     EXPECT_EQ(got.count("GK.hMOR0000.trk"), 1u);

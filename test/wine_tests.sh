@@ -38,6 +38,15 @@ done
 wine=$(command -v wine || command -v wine64)
 export WINEPREFIX=$PWD/build-windows/wineprefix WINEDEBUG=-all
 env LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 "$wine" wineboot --init >/dev/null 2>&1 || true
+# One wineserver for the runs below, until the window tests end it: each
+# run would otherwise start one that ends three seconds after it, and a
+# run that starts while one is ending may not start at all (status 1,
+# nothing written). It holds none of this script's output, and ends with
+# the script whatever happens.
+stop_wineserver() { wineserver -k 2>/dev/null || true; wineserver -w; }
+stop_wineserver
+wineserver -p >/dev/null 2>&1 </dev/null
+trap 'wineserver -k 2>/dev/null || true' EXIT
 
 # The Windows build's own unit tests, on a Japanese system, on a Western one
 # and on one whose code page is UTF-8 (hi_IN, which has no code page of its
@@ -82,7 +91,6 @@ TARVENIK2TRK_TEST_LAUNCHER="env LOCPATH=$locales LC_ALL=hi_IN.UTF-8 $wine" \
 # display (by the runs above) would give it no window, and one started
 # with it would outlive the display: it is ended before and after.
 echo "== a window of its own, on a virtual display"
-stop_wineserver() { wineserver -k 2>/dev/null || true; wineserver -w; }
 stop_wineserver
 xvfb-run -a -s "-screen 0 1024x768x24" \
   bash test/visible_window_test.sh "$exe" build-windows/visible_console.exe "$locales"
