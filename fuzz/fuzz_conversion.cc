@@ -154,11 +154,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (status == 1) {
     check(console.output ==
           banner + testutil::nothingReplaced(testutil::kIsSource, name));
-    const std::size_t tag = name.rfind(".hMOR");
-    check(tag != std::string::npos && name.size() >= tag + 13 &&
-          name.compare(name.size() - 4, 4, ".trk") == 0);
-    for (std::size_t i = tag + 5; i < name.size() - 4; ++i) {
-      check(name[i] >= '0' && name[i] <= '9');
+    // The name is a block file's, or the temporary name one waits in
+    // ("x.hMOR0000.trk.tarvenik2trk-tmp").
+    std::string_view blockName = name;
+    if (blockName.size() > kTemporary.size() &&
+        blockName.substr(blockName.size() - kTemporary.size()) == kTemporary) {
+      blockName.remove_suffix(kTemporary.size());
+    }
+    const std::size_t tag = blockName.rfind(".hMOR");
+    check(tag != std::string::npos && blockName.size() >= tag + 13 &&
+          blockName.substr(blockName.size() - 4) == ".trk");
+    for (std::size_t i = tag + 5; i < blockName.size() - 4; ++i) {
+      check(blockName[i] >= '0' && blockName[i] <= '9');
     }
     return 0;
   }
