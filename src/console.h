@@ -33,6 +33,9 @@ class Console {
     /// words and then the system's reason for that error in the user's
     /// language; to a pipe or a file it is left out, words and all.
     int reason = 0;
+    /// Whether the part is for a person alone: shown at a terminal or a
+    /// console, left out of a pipe or a file.
+    bool forPerson = false;
   };
 
   virtual ~Console() = default;

@@ -54,7 +54,9 @@ class StandardConsole final : public Console {
   bool show(std::span<const Part> parts) override {
     std::string text;
     for (const Part& part : parts) {
-      if (part.reason != 0 && !terminal_) continue;  // for a terminal only
+      if ((part.reason != 0 || part.forPerson) && !terminal_) {
+        continue;  // for a terminal only
+      }
       if (part.name && terminal_) {
         forEachVisiblePiece(part.bytes, c1_,
                             [&text](std::string_view piece) {
@@ -70,6 +72,7 @@ class StandardConsole final : public Console {
   }
 
   bool writePart(const Part& part) override {
+    if (part.forPerson && !terminal_) return true;
     if (part.reason != 0) {
       return !terminal_ || (writeToStandardOutput(part.bytes) &&
                             writeToStandardOutput(

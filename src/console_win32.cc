@@ -110,7 +110,7 @@ class StandardConsole final : public Console {
     }
     std::string text;
     for (const Part& part : parts) {
-      if (part.reason != 0) continue;  // for a console only
+      if (part.reason != 0 || part.forPerson) continue;  // for a console only
       if (part.name) {
         appendAnsiText(part.bytes, &text);
       } else {
@@ -121,6 +121,7 @@ class StandardConsole final : public Console {
   }
 
   bool writePart(const Part& part) override {
+    if (part.forPerson && !toConsole_) return true;
     if (part.reason != 0) {
       if (!toConsole_) return true;
       bool whole = writeBytes(part.bytes);

@@ -191,7 +191,16 @@ int ConversionDriver::convert(const SourceList& list, std::size_t index,
   // the machine can hold ends this source with a message, not a crash.
   try {
     const NameParts parts = splitName(name, rules_);
-    output.begin(parts.folder + parts.stem, index);
+    const std::string stemPath = parts.folder + parts.stem;
+    if (!output.begin(stemPath, index, false)) {
+      // Another run writes these block files: this one waits its turn,
+      // which only a person watching is told of.
+      const std::string first = blockFileName(stemPath, 0);
+      console_.write({{kWaiting, false, 0, true},
+                      {first, true, 0, true},
+                      {kMessageEnd, false, 0, true}});
+      static_cast<void>(output.begin(stemPath, index, true));
+    }
     // The list finds two sources of one stem in one folder; a folder whose
     // names ignore case on a system that does not ("DK.txt" and "dk.txt" on
     // a FAT stick under Linux) is found here: the earlier source's block

@@ -172,8 +172,9 @@ TEST(ConversionDriverTest, ReportsInputThatEndsBeforeAName) {
 }
 
 TEST(ConversionDriverTest, ReportsAReadFailure) {
-  // Operations: open the source, create the block file, then the first read.
-  RunResult r = run("DK1.txt", {{"DK1.txt", header()}}, 3);
+  // Operations: lock the block files, open the source, create the block
+  // file, then the first read.
+  RunResult r = run("DK1.txt", {{"DK1.txt", header()}}, 4);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output,
             kBanner + kPrompt + nothingReplaced(kCannotRead, "DK1.txt"));

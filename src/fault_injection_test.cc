@@ -52,7 +52,7 @@ MemoryFileSystem disk() {
                 {"a/GK0002.txt", source(2)},
                 {"a/KK3.txt", source(1)},
                 {"a/KK3.v2.txt", source(1)},
-                {"a/GK0002.hMOR0000.trk.tarvenik2trk-tmp", "cut short"}};
+                {"a/GK0002.hMOR0000.~00", "cut short"}};
   for (int block = 0; block < 4; ++block) {
     disk.files["a/DK0001.hMOR000" + std::to_string(block) + ".trk"] =
         "earlier " + std::to_string(block);
@@ -68,6 +68,13 @@ std::map<std::string, std::string> healthyOutput() {
           {"a/KK3.v2.txt", sameTrackFiles("a/KK3.v2.txt", "a/KK3.txt")}};
 }
 
+// What the whole of a healthy run says.
+std::string expectedHealthyOutput() {
+  std::string expected;
+  for (const auto& name : kSources) expected += healthyOutput()[name];
+  return expected;
+}
+
 // Returns the source whose conversion the operation `op` ("write NAME" and
 // the like) is part of; empty for the listing of the folder.
 std::string sourceOf(const std::string& op) {
@@ -79,21 +86,17 @@ std::string sourceOf(const std::string& op) {
   return {};
 }
 
-// Returns the message of the failed operation `op` on `file`, of a source
-// whose conversion then replaced `replaced` block files.
-std::string messageFor(const std::string& op, const std::string& file,
-                       bool replacedAny) {
+// Returns the message of the failed operation `op` on `file`.
+std::string messageFor(const std::string& op, const std::string& file) {
   const std::string kind = op.substr(0, op.find(' '));
   if (kind == "open") return message(kCannotOpen, file);
   if (kind == "list") return message(kCannotOpen, file);
   if (kind == "read") return nothingReplaced(kCannotRead, file);
   if (kind == "create") return nothingReplaced(kCannotCreate, file);
-  if (kind == "check") return nothingReplaced(kCannotReplace, file);
-  if (kind == "replace") {
-    return replacedAny ? message(kCannotReplace, file)
-                       : nothingReplaced(kCannotReplace, file);
+  if (kind == "check" || kind == "keep" || kind == "replace") {
+    return nothingReplaced(kCannotReplace, file);
   }
-  return nothingReplaced(kCannotWrite, file);  // write, finish
+  return nothingReplaced(kCannotWrite, file);  // write, finish, sync
 }
 
 class FaultInjectionTest : public testing::Test {
@@ -105,9 +108,7 @@ class FaultInjectionTest : public testing::Test {
     ASSERT_EQ(ConversionDriver(console, *healthy_, PathRules{})
                   .run(CommandLine{CommandLine::kConvert, {{"a", true}}}),
               1);
-    std::string expected;
-    for (const auto& name : kSources) expected += healthyOutput()[name];
-    ASSERT_EQ(console.output, expected);
+    ASSERT_EQ(console.output, expectedHealthyOutput());
   }
   static void TearDownTestSuite() {
     delete healthy_;
@@ -148,7 +149,7 @@ class FaultInjectionTest : public testing::Test {
         EXPECT_EQ(now->second, before->second) << name;
         continue;
       }
-      if (name.find(".tarvenik2trk-tmp") != std::string::npos) {
+      if (name.find(".~") != std::string::npos) {
         // What the cut-short conversion left may stay where its source
         // was not converted; nothing of this run's may.
         EXPECT_TRUE(now == after.files.end() ||
@@ -194,9 +195,10 @@ TEST_F(FaultInjectionTest, EveryFailedOperationLeavesEachSourcesBlockFilesWhole)
   for (const std::string& op : operations) {
     kinds.insert(op.substr(0, op.find(' ')));
   }
-  ASSERT_EQ(kinds, (std::set<std::string>{"list", "open", "read", "close",
-                                          "remove", "create", "write",
-                                          "finish", "check", "replace"}));
+  ASSERT_EQ(kinds, (std::set<std::string>{
+                       "list", "lock", "open", "read", "close", "remove",
+                       "create", "write", "finish", "check", "sync", "keep",
+                       "replace", "sync-folder"}));
   for (std::size_t k = 1; k <= operations.size(); ++k) {
     const std::string& failing = operations[k - 1];
     SCOPED_TRACE("failing operation " + std::to_string(k) + ": " + failing);
@@ -206,24 +208,27 @@ TEST_F(FaultInjectionTest, EveryFailedOperationLeavesEachSourcesBlockFilesWhole)
     const std::string kind = failing.substr(0, failing.find(' '));
     const std::string source = sourceOf(failing);
     const std::string file = failing.substr(failing.find(' ') + 1);
-    const std::set<std::string> converted =
-        expectNoHarm(after, kind == "replace" ? source : "");
+    const std::set<std::string> converted = expectNoHarm(after, "");
 
-    // Closing a source read to its end, or a leftover that stays, loses
-    // nothing: the run is as healthy.
-    if (kind == "close" || kind == "remove") {
+    // Closing a source read to its end, a leftover that stays, a file
+    // system without locks or a folder that the system cannot sync loses
+    // nothing: the run says what a healthy one says.
+    if (kind == "close" || kind == "remove" || kind == "lock" ||
+        kind == "sync-folder") {
       EXPECT_EQ(status, 1);
-      EXPECT_EQ(after.files, healthy_->files);
+      EXPECT_EQ(output, expectedHealthyOutput());
+      // Where a leftover stays, it is the only difference.
+      if (kind == "close" || kind == "sync-folder") {
+        EXPECT_TRUE(after.files == healthy_->files);
+      }
       continue;
     }
     std::string expected;
     if (kind == "list") {
-      expected = messageFor(failing, file, false);
+      expected = messageFor(failing, file);
     } else {
-      const bool replacedAny =
-          kind == "replace" && file.find(".hMOR0000.") == std::string::npos;
       for (const std::string& name : kSources) {
-        expected += name == source ? messageFor(failing, file, replacedAny)
+        expected += name == source ? messageFor(failing, file)
                                    : healthyOutput()[name];
       }
     }
@@ -245,8 +250,8 @@ TEST_F(FaultInjectionTest, RunningOutOfMemoryAnywhereLeavesEachSourcesBlockFiles
   for (std::size_t k = 1; k <= operations.size(); ++k) {
     const std::string& failing = operations[k - 1];
     const std::string kind = failing.substr(0, failing.find(' '));
-    // A commit allocates nothing once it began: the names and the room of
-    // the record are made before the first one changes.
+    // A commit allocates nothing once the names began to change: the names
+    // and the room of the record are made before the first one changes.
     if (kind == "replace") continue;
     SCOPED_TRACE("out of memory at " + std::to_string(k) + ": " + failing);
     std::string output;
@@ -255,6 +260,13 @@ TEST_F(FaultInjectionTest, RunningOutOfMemoryAnywhereLeavesEachSourcesBlockFiles
     const std::string source = sourceOf(failing);
     const std::set<std::string> converted = expectNoHarm(after, "");
     EXPECT_EQ(status, 1);
+    // A folder that cannot be synced for want of memory is as the system
+    // leaves it: the source is converted all the same.
+    if (kind == "sync-folder") {
+      EXPECT_EQ(output, expectedHealthyOutput());
+      EXPECT_TRUE(after.files == healthy_->files);
+      continue;
+    }
     std::string expected;
     if (kind == "list") {
       expected = message(kOutOfMemory, "a");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "file_lock.h"
 #include "new_file.h"
 #include "system_names.h"
 
@@ -73,8 +74,20 @@ class DiskFileSystem final : public FileSystem {
   }
 
   void removeLeftover(const std::string& path) override {
-    const fs::path system = systemPath(temporaryName(path));
+    const fs::path system = systemPath(path);
     if (!system.empty()) removeLeftoverFile(system);
+  }
+
+  Locking lock(const std::string& stemPath, bool wait,
+               std::unique_ptr<FileLock>* lock) override {
+    const fs::path system = systemPath(lockFileName(stemPath));
+    if (system.empty()) return Locking::kUnavailable;
+    return lockSystemFile(system, wait, lock);
+  }
+
+  void syncFolder(const std::string& path) override {
+    const fs::path system = systemPath(path);
+    if (!system.empty()) syncFolderOf(system);
   }
 
   bool identify(const std::string& path, FileIdentity* identity) override {
@@ -98,8 +111,18 @@ class DiskFileSystem final : public FileSystem {
 
 }  // namespace
 
-std::string temporaryName(const std::string& path) {
-  return path + ".tarvenik2trk-tmp";
+std::string temporaryName(std::string_view path, int number) {
+  std::string name(path.substr(0, path.size() >= 4 ? path.size() - 4 : 0));
+  name += ".~";
+  name += static_cast<char>('0' + number / 10 % 10);
+  name += static_cast<char>('0' + number % 10);
+  return name;
+}
+
+std::string lockFileName(std::string_view stemPath) {
+  std::string name(stemPath);
+  name += ".hMOR.lock";
+  return name;
 }
 
 FileSystem& diskFileSystem() {

@@ -38,13 +38,16 @@ class MemoryReadableFile : public ReadableFile {
 
 class MemoryWritableFile : public WritableFile {
  public:
-  MemoryWritableFile(MemoryFileSystem& owner, std::string path)
-      : owner_(owner),
-        path_(std::move(path)),
-        temporary_(temporaryName(path_)) {}
+  MemoryWritableFile(MemoryFileSystem& owner, std::string path,
+                     std::string temporary)
+      : owner_(owner), path_(std::move(path)), temporary_(std::move(temporary)) {}
 
   ~MemoryWritableFile() override {
     if (!committed_) owner_.files.erase(temporary_);
+    if (!kept_.empty()) {
+      owner_.files.erase(kept_);
+      owner_.links.erase(kept_);
+    }
   }
 
   bool write(const char* data, std::size_t size) override {
@@ -55,20 +58,49 @@ class MemoryWritableFile : public WritableFile {
 
   bool finish() override { return owner_.perform("finish", path_); }
 
-  bool commit() override {
-    if (!owner_.perform("replace", path_)) {
-      owner_.files.erase(temporary_);
-      return false;
+  bool sync() override {
+    return owner_.perform("sync", path_) &&
+           owner_.identify(temporary_, &identity_);
+  }
+
+  bool keep() override {
+    if (!owner_.perform("keep", path_)) return false;
+    hadEarlier_ =
+        owner_.files.count(path_) != 0 || owner_.links.count(path_) != 0;
+    if (!hadEarlier_) return true;
+    kept_ = owner_.freeTemporaryName(path_);
+    if (owner_.links.count(path_) != 0) {
+      owner_.links[kept_] = owner_.links[path_];
+    } else {
+      owner_.files[kept_] = owner_.files[path_];
     }
-    auto file = owner_.files.extract(temporary_);
-    file.key() = path_;
-    owner_.files.erase(path_);
-    owner_.files.insert(std::move(file));
-    owner_.links.erase(path_);
-    owner_.renew(path_);
+    return true;
+  }
+
+  bool commit() override {
+    if (!owner_.perform("replace", path_)) return false;
+    owner_.move(temporary_, path_);
     committed_ = true;
     return true;
   }
+
+  bool revert() override {
+    if (!committed_) return true;
+    if (!owner_.perform("revert", path_)) {
+      kept_.clear();  // all that is left of the earlier file: it stays
+      return false;
+    }
+    if (hadEarlier_) {
+      owner_.move(kept_, path_);
+      kept_.clear();
+    } else {
+      owner_.files.erase(path_);
+    }
+    committed_ = false;
+    return true;
+  }
+
+  FileIdentity identity() const override { return identity_; }
 
   int error() const override { return MemoryFileSystem::kInjectedError; }
 
@@ -76,16 +108,31 @@ class MemoryWritableFile : public WritableFile {
   MemoryFileSystem& owner_;
   std::string path_;
   std::string temporary_;
+  std::string kept_;  // the earlier file's second name, once kept
+  FileIdentity identity_;
+  bool hadEarlier_ = false;
   bool committed_ = false;
+};
+
+class MemoryFileLock : public FileLock {
+ public:
+  MemoryFileLock(MemoryFileSystem& owner, std::string name)
+      : owner_(owner), name_(std::move(name)) {}
+  ~MemoryFileLock() override { owner_.heldLocks.erase(name_); }
+
+ private:
+  MemoryFileSystem& owner_;
+  std::string name_;
 };
 
 }  // namespace
 
 bool MemoryFileSystem::perform(const char* operation, const std::string& path) {
   operations.push_back(std::string(operation) + " " + path);
-  const bool fails = static_cast<int>(operations.size()) == failOperation;
+  const int number = static_cast<int>(operations.size());
+  const bool fails = number == failOperation;
   if (fails && failByRunningOutOfMemory) throw std::bad_alloc();
-  return !fails;
+  return !fails && number != failAlso;
 }
 
 std::string MemoryFileSystem::separated(const std::string& path) const {
@@ -115,13 +162,41 @@ Status MemoryFileSystem::openForReading(const std::string& path,
 
 Status MemoryFileSystem::create(const std::string& path,
                                 std::unique_ptr<WritableFile>* file) {
-  if (!perform("create", path) || isFolder(temporaryName(path))) {
+  if (!perform("create", path)) {
     return Status::Failure(Status::kCannotCreate, path, kInjectedError);
   }
   const std::string name = separated(path);
-  files[temporaryName(name)].clear();
-  *file = std::make_unique<MemoryWritableFile>(*this, name);
+  std::string temporary = freeTemporaryName(name);
+  files[temporary].clear();
+  *file = std::make_unique<MemoryWritableFile>(*this, name, std::move(temporary));
   return Status::Ok();
+}
+
+std::string MemoryFileSystem::freeTemporaryName(const std::string& path) {
+  for (int number = 0;; ++number) {
+    std::string name = temporaryName(path, number);
+    if (files.count(name) == 0 && links.count(name) == 0 && !isFolder(name)) {
+      return name;
+    }
+  }
+}
+
+void MemoryFileSystem::move(const std::string& from, const std::string& to) {
+  files.erase(to);
+  links.erase(to);
+  identities_.erase(to);
+  if (auto file = files.extract(from)) {
+    file.key() = to;
+    files.insert(std::move(file));
+  }
+  if (auto link = links.extract(from)) {
+    link.key() = to;
+    links.insert(std::move(link));
+  }
+  if (auto identity = identities_.extract(from)) {
+    identity.key() = to;
+    identities_.insert(std::move(identity));
+  }
 }
 
 Status MemoryFileSystem::checkReplaceable(const std::string& path) {
@@ -132,10 +207,26 @@ Status MemoryFileSystem::checkReplaceable(const std::string& path) {
 }
 
 void MemoryFileSystem::removeLeftover(const std::string& path) {
-  const std::string leftover = temporaryName(separated(path));
-  if (files.count(leftover) != 0 && perform("remove", path)) {
+  const std::string leftover = separated(path);
+  if (files.count(leftover) != 0 && links.count(leftover) == 0 &&
+      perform("remove", path)) {
     files.erase(leftover);
   }
+}
+
+FileSystem::Locking MemoryFileSystem::lock(const std::string& stemPath,
+                                           bool wait,
+                                           std::unique_ptr<FileLock>* lock) {
+  const std::string name = separated(lockFileName(stemPath));
+  if (!perform("lock", name)) return Locking::kUnavailable;
+  if (heldLocks.count(name) != 0 && !wait) return Locking::kBusy;
+  heldLocks.insert(name);
+  *lock = std::make_unique<MemoryFileLock>(*this, name);
+  return Locking::kLocked;
+}
+
+void MemoryFileSystem::syncFolder(const std::string& path) {
+  static_cast<void>(perform("sync-folder", path));
 }
 
 bool MemoryFileSystem::identify(const std::string& path,

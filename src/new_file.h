@@ -1,8 +1,9 @@
 // New files that take their name only when they are committed (see
 // WritableFile in file_system.h), as the system makes them: on Linux a
-// file without a name until it is finished; elsewhere, and where a folder
-// cannot hold such a file, one under temporaryName(). On Windows the file
-// is marked for deletion until its commit, so that a program ended by any
+// file without a name while it is written, under the first free
+// temporaryName() once finished; elsewhere, and where a folder cannot hold
+// such a file, under that name from the start. On Windows the file is
+// marked for deletion until its commit, so that a program ended by any
 // means leaves nothing behind.
 #ifndef TARVENIK2TRK_NEW_FILE_H_
 #define TARVENIK2TRK_NEW_FILE_H_
@@ -29,6 +30,10 @@
 /// Removes the regular file `path`, never a folder or what a link leads
 /// to; does nothing when it is not there or cannot be removed.
 void removeLeftoverFile(const std::filesystem::path& path);
+
+/// Makes the names that changed in the folder of `path` reach the disk;
+/// does nothing where the system cannot.
+void syncFolderOf(const std::filesystem::path& path);
 
 /// Returns the error code of the system call that failed last in this
 /// thread: errno on POSIX, GetLastError() on Windows.

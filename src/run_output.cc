@@ -1,6 +1,7 @@
 #include "run_output.h"
 
 #include <algorithm>
+#include <new>
 
 #include "decimal.h"
 #include "interruption.h"
@@ -16,22 +17,34 @@ std::string blockFileName(std::string_view stemPath, long long block) {
   return name;
 }
 
-void RunOutput::begin(std::string stemPath, std::size_t source) {
+bool RunOutput::begin(std::string stemPath, std::size_t source, bool wait) {
   discard();
+  std::unique_ptr<FileLock> lock;
+  const FileSystem::Locking locking = files_.lock(stemPath, wait, &lock);
+  if (locking == FileSystem::Locking::kBusy) return false;
+  lock_ = std::move(lock);
   stemPath_ = std::move(stemPath);
   source_ = source;
   committed_ = 0;
-  // A run killed (or a power cut) before its commit leaves new files under
-  // their temporary names, from block 0 on, beside block files or in their
-  // place; past the last name of either kind there is none.
-  // (A source given under such a name is the user's, and stays.)
+  if (locking != FileSystem::Locking::kLocked) return true;
+  // A run killed (or a power cut) before its commit ended leaves files
+  // under the first temporary names of block files, from block 0 on,
+  // beside block files or in their place; past the last block of either
+  // kind there is none. (A source given under such a name is the user's,
+  // and stays.)
   FileIdentity file;
   for (long long block = 0;; ++block) {
     const std::string name = blockName(block);
-    const bool leftover = files_.identify(temporaryName(name), &file);
-    if (leftover && sources_.count(file) == 0) files_.removeLeftover(name);
-    if (!leftover && !files_.identify(name, &file)) break;
+    bool any = files_.identify(name, &file);
+    for (int number = 0; number < kLeftoverNames; ++number) {
+      const std::string leftover = temporaryName(name, number);
+      if (!files_.identify(leftover, &file)) continue;
+      any = true;
+      if (sources_.count(file) == 0) files_.removeLeftover(leftover);
+    }
+    if (!any) break;
   }
+  return true;
 }
 
 std::size_t RunOutput::earlierSource() const {
@@ -49,13 +62,9 @@ std::size_t RunOutput::writerOf(const FileIdentity& file) const {
 
 Status RunOutput::createBlock(WritableFile** file) {
   std::string name = blockName(blockCount());
-  // Neither the block file nor the temporary file it waits in may be a
-  // source.
-  for (const std::string& checked : {name, temporaryName(name)}) {
-    FileIdentity existing;
-    if (files_.identify(checked, &existing) && sources_.count(existing) != 0) {
-      return Status::Failure(Status::kIsSource, checked);
-    }
+  FileIdentity existing;
+  if (files_.identify(name, &existing) && sources_.count(existing) != 0) {
+    return Status::Failure(Status::kIsSource, name);
   }
   std::unique_ptr<WritableFile> created;
   Status status = files_.create(name, &created);
@@ -74,36 +83,61 @@ Status RunOutput::finishBlock() {
 
 Status RunOutput::commit() {
   // Whatever may fail before the first name changes is done first: the
-  // checks, the names, and the room for the record.
+  // checks, the data on the disk, the names, the room for the record, and
+  // a second name for each earlier file.
+  const std::size_t count = pending_.size();
   std::vector<std::string> names;
-  names.reserve(pending_.size());
-  for (std::size_t block = 0; block < pending_.size(); ++block) {
+  names.reserve(count);
+  for (std::size_t block = 0; block < count; ++block) {
     names.push_back(blockName(static_cast<long long>(block)));
     Status replaceable = files_.checkReplaceable(names.back());
     if (!replaceable.ok()) return replaceable;
   }
-  written_.reserve(written_.size() + pending_.size());
+  for (std::size_t block = 0; block < count; ++block) {
+    if (!pending_[block]->sync()) {
+      return Status::Failure(Status::kCannotWrite, names[block],
+                             pending_[block]->error());
+    }
+  }
+  written_.reserve(written_.size() + count);
+  for (std::size_t block = 0; block < count; ++block) {
+    if (!pending_[block]->keep()) {
+      return Status::Failure(Status::kCannotReplace, names[block],
+                             pending_[block]->error());
+    }
+  }
+  std::size_t done = 0;
+  bool undone = true;
   {
     DeferredInterruptions deferred;
-    for (; committed_ < static_cast<long long>(names.size()); ++committed_) {
-      if (!pending_[static_cast<std::size_t>(committed_)]->commit()) break;
+    while (done < count && pending_[done]->commit()) ++done;
+    // Refused partway: the earlier files take their names back, last first.
+    if (done < count) {
+      for (std::size_t block = done; block-- > 0;) {
+        undone = pending_[block]->revert() && undone;
+      }
     }
   }
-  // The files committed are this run's, whatever comes after them.
-  for (long long block = 0; block < committed_; ++block) {
-    FileIdentity file;
-    if (files_.identify(names[static_cast<std::size_t>(block)], &file)) {
-      written_.emplace_back(file, source_);
-    }
+  const std::size_t replaced = done < count && undone ? 0 : done;
+  // The files that stay committed are this run's, whatever comes after.
+  for (std::size_t block = 0; block < replaced; ++block) {
+    written_.emplace_back(pending_[block]->identity(), source_);
   }
-  if (committed_ < static_cast<long long>(names.size())) {
-    const auto failed = static_cast<std::size_t>(committed_);
-    Status status = Status::Failure(Status::kCannotReplace, names[failed],
-                                    pending_[failed]->error());
-    pending_.clear();
+  committed_ += static_cast<long long>(replaced);
+  if (done < count) {
+    Status status = Status::Failure(Status::kCannotReplace, names[done],
+                                    pending_[done]->error());
+    discard();
     return status;
   }
-  pending_.clear();
+  // The new names reach the disk before the run says that it is done. A
+  // folder that cannot be synced (for want of memory even) is as the
+  // system leaves it.
+  try {
+    if (count > 0) files_.syncFolder(names[0]);
+  } catch (const std::bad_alloc&) {
+  }
+  discard();
   return Status::Ok();
 }
 

@@ -3,9 +3,11 @@
 // block files are written where nobody takes them for finished ones (see
 // WritableFile) and replace the earlier ones together when its conversion
 // has ended well; a conversion that fails or is cut short leaves the earlier
-// ones as they were, and nothing of its own. No block file ever takes the
-// place of a source of the run. It records the block files that the run
-// committed, so that a later source never takes them for an earlier run's.
+// ones as they were, and nothing of its own. While it writes a stem's block
+// files it holds their lock, so that no other run writes them at the same
+// time. No block file ever takes the place of a source of the run. It
+// records the block files that the run committed, so that a later source
+// never takes them for an earlier run's.
 #ifndef TARVENIK2TRK_RUN_OUTPUT_H_
 #define TARVENIK2TRK_RUN_OUTPUT_H_
 
@@ -35,10 +37,14 @@ class RunOutput {
       : files_(files), sources_(sources) {}
 
   /// Begins the block files of `stemPath` for source number `source` of the
-  /// run, after discarding what was not committed, and removes what a
-  /// conversion of the same stem that was cut short left behind (unless it
-  /// is a source of the run).
-  void begin(std::string stemPath, std::size_t source);
+  /// run, after discarding what was not committed: takes their lock, then
+  /// removes what a conversion of the same stem that was cut short left
+  /// behind (unless it is a source of the run). Returns false, beginning
+  /// nothing, when another run holds the lock and not `wait`. Where the
+  /// file system has no locks, begins without one and removes nothing, for
+  /// what is there may be another run's.
+  [[nodiscard]] bool begin(std::string stemPath, std::size_t source,
+                           bool wait);
 
   /// Returns the number of the earlier source of the run that committed the
   /// first block file of this stem (the same folder and stem, by another
@@ -46,9 +52,9 @@ class RunOutput {
   std::size_t earlierSource() const;
 
   /// Creates the new file of the next block and sets `file` to it; it is
-  /// the output's until the commit. Returns kIsSource when the block file,
-  /// or the temporary file it waits in, would be a source of the run;
-  /// kCannotCreate when the system could not create it.
+  /// the output's until the commit. Returns kIsSource when the block file
+  /// would be a source of the run; kCannotCreate when the system could not
+  /// create it.
   [[nodiscard]] Status createBlock(WritableFile** file);
 
   /// Makes the newest block file's data reach the disk; returns
@@ -56,14 +62,22 @@ class RunOutput {
   [[nodiscard]] Status finishBlock();
 
   /// Replaces the earlier block files with the new ones, all of them, and
-  /// records them. First makes sure that each can be replaced, so that none
-  /// is when one cannot (kCannotReplace, naming it); an interruption waits
-  /// until the names have changed. Returns kCannotReplace when the system
-  /// refused one all the same, the earlier ones then replaced already.
+  /// records them; then lets go of the lock. First makes sure that each can
+  /// be replaced (kCannotReplace, naming it) and is on the disk
+  /// (kCannotWrite), and keeps each earlier one under a second name; an
+  /// interruption waits until the names have changed. When the system
+  /// refuses a name all the same, the earlier files take theirs back and
+  /// it returns kCannotReplace; where one cannot, blockCount() tells how
+  /// many stay replaced. Once the names have changed, allocates nothing and
+  /// cannot fail.
   [[nodiscard]] Status commit();
 
-  /// Removes the new block files that are not committed. Allocates nothing.
-  void discard() noexcept { pending_.clear(); }
+  /// Removes the new block files that are not committed, and lets go of the
+  /// lock. Allocates nothing.
+  void discard() noexcept {
+    pending_.clear();
+    lock_.reset();
+  }
 
   /// Returns the number of block files created for the current stem.
   long long blockCount() const {
@@ -90,6 +104,7 @@ class RunOutput {
   std::string stemPath_;
   std::size_t source_ = kNoSource;
   std::vector<std::unique_ptr<WritableFile>> pending_;
+  std::unique_ptr<FileLock> lock_;  // of the stem's block files
   long long committed_ = 0;  // block files of the stem committed
   /// The block files committed in this run, with their source's number.
   std::vector<std::pair<FileIdentity, std::size_t>> written_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -61,7 +62,7 @@ class RunOutputTest : public testing::Test {
 
 TEST_F(RunOutputTest, ReplacesTheBlockFilesTogetherAtTheCommit) {
   RunOutput output(files_, sources_);
-  output.begin("s", 0);
+  ASSERT_TRUE(output.begin("s", 0, false));
   writeBlocks(output, {"new 0", "new 1", "new 2"});
   // Until the commit, the earlier files are as they were, and the new ones
   // wait under names that are no track file's.
@@ -69,9 +70,9 @@ TEST_F(RunOutputTest, ReplacesTheBlockFilesTogetherAtTheCommit) {
       {"s.txt", "source"},
       {"s.hMOR0000.trk", "old 0"},
       {"s.hMOR0001.trk", "old 1"},
-      {"s.hMOR0000.trk.tarvenik2trk-tmp", "new 0"},
-      {"s.hMOR0001.trk.tarvenik2trk-tmp", "new 1"},
-      {"s.hMOR0002.trk.tarvenik2trk-tmp", "new 2"}};
+      {"s.hMOR0000.~00", "new 0"},
+      {"s.hMOR0001.~00", "new 1"},
+      {"s.hMOR0002.~00", "new 2"}};
   EXPECT_EQ(files_.files, waiting);
   files_.operations.clear();
   ASSERT_TRUE(output.commit().ok());
@@ -81,13 +82,93 @@ TEST_F(RunOutputTest, ReplacesTheBlockFilesTogetherAtTheCommit) {
       {"s.hMOR0001.trk", "new 1"},
       {"s.hMOR0002.trk", "new 2"}};
   EXPECT_EQ(files_.files, committed);
-  // Every name is checked before the first changes.
+  // Every name is checked, every file synced and every earlier one kept
+  // before the first name changes; the folder is synced after the last.
   const std::vector<std::string> steps = {
       "check s.hMOR0000.trk",   "check s.hMOR0001.trk",
-      "check s.hMOR0002.trk",   "replace s.hMOR0000.trk",
-      "replace s.hMOR0001.trk", "replace s.hMOR0002.trk"};
+      "check s.hMOR0002.trk",   "sync s.hMOR0000.trk",
+      "sync s.hMOR0001.trk",    "sync s.hMOR0002.trk",
+      "keep s.hMOR0000.trk",    "keep s.hMOR0001.trk",
+      "keep s.hMOR0002.trk",    "replace s.hMOR0000.trk",
+      "replace s.hMOR0001.trk", "replace s.hMOR0002.trk",
+      "sync-folder s.hMOR0000.trk"};
   EXPECT_EQ(files_.operations, steps);
   EXPECT_EQ(output.blockCount(), 3);
+}
+
+// Whichever step of the commit the system refuses, before the names change
+// or while they do, every earlier file has its name when the commit
+// returns, and nothing of the run's own is left.
+TEST_F(RunOutputTest, ReplacesNoneWhenAStepOfTheCommitFails) {
+  const std::map<std::string, std::string> before = files_.files;
+  const struct {
+    const char* step;
+    Status::Code code;
+  } cases[] = {
+      {"check s.hMOR0000.trk", Status::kCannotReplace},
+      {"check s.hMOR0002.trk", Status::kCannotReplace},
+      {"sync s.hMOR0001.trk", Status::kCannotWrite},
+      {"keep s.hMOR0000.trk", Status::kCannotReplace},
+      {"keep s.hMOR0002.trk", Status::kCannotReplace},
+      {"replace s.hMOR0000.trk", Status::kCannotReplace},
+      {"replace s.hMOR0001.trk", Status::kCannotReplace},
+      {"replace s.hMOR0002.trk", Status::kCannotReplace},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    MemoryFileSystem files = files_;
+    RunOutput output(files, sources_);
+    ASSERT_TRUE(output.begin("s", 0, false));
+    writeBlocks(output, {"new 0", "new 1", "new 2"});
+    std::vector<std::string> steps;
+    {
+      // The step's number in a commit that goes well.
+      MemoryFileSystem probe = files_;
+      RunOutput probeOutput(probe, sources_);
+      ASSERT_TRUE(probeOutput.begin("s", 0, false));
+      writeBlocks(probeOutput, {"new 0", "new 1", "new 2"});
+      const std::size_t start = probe.operations.size();
+      ASSERT_TRUE(probeOutput.commit().ok());
+      steps.assign(probe.operations.begin() + static_cast<long>(start),
+                   probe.operations.end());
+    }
+    const auto at = std::find(steps.begin(), steps.end(), c.step);
+    ASSERT_NE(at, steps.end());
+    files.failOperation =
+        static_cast<int>(files.operations.size() + (at - steps.begin()) + 1);
+    const std::string block = std::string(c.step).substr(
+        std::string(c.step).find(' ') + 1);
+    EXPECT_EQ(output.commit(), Status::Failure(c.code, block,
+                                               MemoryFileSystem::kInjectedError));
+    output.discard();
+    EXPECT_EQ(output.blockCount(), 0);
+    EXPECT_EQ(files.files, before);
+    EXPECT_TRUE(files.heldLocks.empty());
+  }
+}
+
+// Where an earlier file cannot take its name back, the commit says how many
+// block files stay replaced.
+TEST_F(RunOutputTest, TellsWhatStaysReplacedWhenARevertFails) {
+  RunOutput output(files_, sources_);
+  ASSERT_TRUE(output.begin("s", 0, false));
+  writeBlocks(output, {"new 0", "new 1", "new 2"});
+  // Check, sync and keep of three files, two renames, the third refused;
+  // then the revert of the second goes well and that of the first is
+  // refused.
+  const int start = static_cast<int>(files_.operations.size());
+  files_.failOperation = start + 12;
+  files_.failAlso = start + 14;
+  EXPECT_EQ(output.commit(),
+            Status::Failure(Status::kCannotReplace, "s.hMOR0002.trk",
+                            MemoryFileSystem::kInjectedError));
+  output.discard();
+  EXPECT_EQ(output.blockCount(), 2);
+  EXPECT_EQ(files_.files.at("s.hMOR0000.trk"), "new 0");
+  EXPECT_EQ(files_.files.at("s.hMOR0001.trk"), "old 1");
+  EXPECT_EQ(files_.files.count("s.hMOR0002.trk"), 0u);
+  // The earlier first block file stays under its second name.
+  EXPECT_EQ(files_.files.at("s.hMOR0000.~01"), "old 0");
 }
 
 TEST_F(RunOutputTest, ReplacesNoneWhenOneCannotBeReplaced) {
@@ -96,9 +177,10 @@ TEST_F(RunOutputTest, ReplacesNoneWhenOneCannotBeReplaced) {
     MemoryFileSystem files = files_;
     const std::string refused = blockFileName("s", failing);
     RunOutput output(files, sources_);
-    output.begin("s", 0);
+    ASSERT_TRUE(output.begin("s", 0, false));
     writeBlocks(output, {"new 0", "new 1"});
-    files.failOperation = static_cast<int>(files.operations.size()) + 1 + failing;
+    files.failOperation =
+        static_cast<int>(files.operations.size()) + 1 + failing;
     EXPECT_EQ(output.commit(),
               Status::Failure(Status::kCannotReplace, refused,
                               MemoryFileSystem::kInjectedError));
@@ -108,7 +190,7 @@ TEST_F(RunOutputTest, ReplacesNoneWhenOneCannotBeReplaced) {
   // A folder of a block file's name cannot be replaced.
   files_.directories.push_back("s.hMOR0001.trk");
   RunOutput output(files_, sources_);
-  output.begin("s", 0);
+  ASSERT_TRUE(output.begin("s", 0, false));
   writeBlocks(output, {"new 0", "new 1"});
   EXPECT_EQ(output.commit().code, Status::kCannotReplace);
   output.discard();
@@ -119,7 +201,7 @@ TEST_F(RunOutputTest, LeavesNothingOfItsOwnWhenDiscarded) {
   const std::map<std::string, std::string> before = files_.files;
   {
     RunOutput output(files_, sources_);
-    output.begin("s", 0);
+    ASSERT_TRUE(output.begin("s", 0, false));
     writeBlocks(output, {"new 0", "new 1", "new 2"});
     output.discard();
     EXPECT_EQ(files_.files, before);
@@ -128,46 +210,87 @@ TEST_F(RunOutputTest, LeavesNothingOfItsOwnWhenDiscarded) {
   EXPECT_EQ(files_.files, before);
 }
 
-// A conversion killed before its commit left files under the temporary
-// names; the next conversion of the stem removes them, and nothing else.
+// A conversion killed before its commit left files under the first
+// temporary names; the next conversion of the stem removes them, and
+// nothing else: not another stem's, not the user's, not a link.
 TEST_F(RunOutputTest, RemovesWhatAConversionCutShortLeft) {
-  files_.files["s.hMOR0000.trk.tarvenik2trk-tmp"] = "cut short 0";
-  files_.files["s.hMOR0002.trk.tarvenik2trk-tmp"] = "cut short 2";
-  files_.files["t.hMOR0000.trk.tarvenik2trk-tmp"] = "another stem's";
+  files_.files["s.hMOR0000.~00"] = "cut short 0";
+  files_.files["s.hMOR0000.~01"] = "kept 0";
+  files_.files["s.hMOR0002.~00"] = "cut short 2";
+  files_.files["s.hMOR0003.~07"] = "cut short 3";
+  files_.files["t.hMOR0000.~00"] = "another stem's";
   files_.files["s.hMOR0000.trk.bak"] = "the user's";
+  files_.files["elsewhere"] = "the user's too";
+  files_.links["s.hMOR0001.~00"] = "elsewhere";
   RunOutput output(files_, sources_);
-  output.begin("s", 0);
+  ASSERT_TRUE(output.begin("s", 0, false));
   const std::map<std::string, std::string> left = {
       {"s.txt", "source"},
       {"s.hMOR0000.trk", "old 0"},
       {"s.hMOR0001.trk", "old 1"},
-      {"t.hMOR0000.trk.tarvenik2trk-tmp", "another stem's"},
-      {"s.hMOR0000.trk.bak", "the user's"}};
+      {"t.hMOR0000.~00", "another stem's"},
+      {"s.hMOR0000.trk.bak", "the user's"},
+      {"elsewhere", "the user's too"}};
   EXPECT_EQ(files_.files, left);
+  EXPECT_EQ(files_.links.count("s.hMOR0001.~00"), 1u);
+}
+
+// Where the file system has no locks, what looks left behind may be
+// another run's at work: it stays.
+TEST_F(RunOutputTest, RemovesNothingWithoutALock) {
+  files_.files["s.hMOR0000.~00"] = "another run's";
+  files_.failOperation = 1;  // the lock
+  RunOutput output(files_, sources_);
+  ASSERT_TRUE(output.begin("s", 0, false));
+  EXPECT_EQ(files_.files["s.hMOR0000.~00"], "another run's");
+  writeBlocks(output, {"new 0"});
+  ASSERT_TRUE(output.commit().ok());
+  EXPECT_EQ(files_.files["s.hMOR0000.trk"], "new 0");
+  EXPECT_EQ(files_.files["s.hMOR0000.~00"], "another run's");
+}
+
+// Another run that holds the lock of the stem is waited for, or, when the
+// caller does not wait, nothing is begun.
+TEST_F(RunOutputTest, WaitsForAnotherRunOfTheStem) {
+  files_.heldLocks.insert("s.hMOR.lock");
+  files_.files["s.hMOR0000.~00"] = "another run's";
+  RunOutput output(files_, sources_);
+  EXPECT_FALSE(output.begin("s", 0, false));
+  EXPECT_EQ(files_.files["s.hMOR0000.~00"], "another run's");
+  ASSERT_TRUE(output.begin("s", 0, true));
+  writeBlocks(output, {"new 0"});
+  ASSERT_TRUE(output.commit().ok());
+  EXPECT_TRUE(files_.heldLocks.empty());
+  // A lock of another stem is no matter.
+  files_.heldLocks.insert("t.hMOR.lock");
+  EXPECT_TRUE(output.begin("s", 0, false));
+  output.discard();
+  EXPECT_EQ(files_.heldLocks, std::set<std::string>{"t.hMOR.lock"});
 }
 
 // A source given under a temporary file's name is the user's: it is
-// neither removed as a leftover nor written as a new block file.
+// neither removed as a leftover nor written over; the new file takes the
+// next free name.
 TEST_F(RunOutputTest, NeverTakesASourceForATemporaryFile) {
-  const std::string temporary = "s.hMOR0000.trk.tarvenik2trk-tmp";
+  const std::string temporary = "s.hMOR0000.~00";
   files_.files[temporary] = "a source";
   FileIdentity source;
   ASSERT_TRUE(files_.identify(temporary, &source));
   sources_.insert(source);
   RunOutput output(files_, sources_);
-  output.begin("s", 0);
+  ASSERT_TRUE(output.begin("s", 0, false));
   EXPECT_EQ(files_.files[temporary], "a source");
-  WritableFile* file = nullptr;
-  EXPECT_EQ(output.createBlock(&file),
-            Status::Failure(Status::kIsSource, temporary));
-  output.discard();
+  writeBlocks(output, {"new 0"});
+  EXPECT_EQ(files_.files["s.hMOR0000.~01"], "new 0");
+  ASSERT_TRUE(output.commit().ok());
   EXPECT_EQ(files_.files[temporary], "a source");
+  EXPECT_EQ(files_.files["s.hMOR0000.trk"], "new 0");
 }
 
 TEST_F(RunOutputTest, NeverCreatesASourceOfTheRun) {
   files_.links["s.hMOR0001.trk"] = "s.txt";
   RunOutput output(files_, sources_);
-  output.begin("s", 0);
+  ASSERT_TRUE(output.begin("s", 0, false));
   writeBlocks(output, {"new 0"});
   WritableFile* file = nullptr;
   EXPECT_EQ(output.createBlock(&file),
@@ -181,7 +304,7 @@ TEST_F(RunOutputTest, ReplacesALinkNotWhatItLeadsTo) {
   files_.files["elsewhere"] = "kept";
   files_.links["s.hMOR0000.trk"] = "elsewhere";
   RunOutput output(files_, sources_);
-  output.begin("s", 0);
+  ASSERT_TRUE(output.begin("s", 0, false));
   writeBlocks(output, {"new 0"});
   ASSERT_TRUE(output.commit().ok());
   EXPECT_EQ(files_.files["elsewhere"], "kept");
@@ -190,7 +313,7 @@ TEST_F(RunOutputTest, ReplacesALinkNotWhatItLeadsTo) {
 
 TEST_F(RunOutputTest, KnowsWhatTheRunWrote) {
   RunOutput output(files_, sources_);
-  output.begin("s", 0);
+  ASSERT_TRUE(output.begin("s", 0, false));
   EXPECT_EQ(output.earlierSource(), RunOutput::kNoSource);
   writeBlocks(output, {"new 0"});
   ASSERT_TRUE(output.commit().ok());
@@ -198,9 +321,9 @@ TEST_F(RunOutputTest, KnowsWhatTheRunWrote) {
   EXPECT_EQ(output.leftBehind(), "s.hMOR0001.trk");
   // The same block files by another name: source 0 committed them.
   files_.links["S.hMOR0000.trk"] = "s.hMOR0000.trk";
-  output.begin("S", 3);
+  ASSERT_TRUE(output.begin("S", 3, false));
   EXPECT_EQ(output.earlierSource(), 0u);
-  output.begin("t", 4);
+  ASSERT_TRUE(output.begin("t", 4, false));
   EXPECT_EQ(output.earlierSource(), RunOutput::kNoSource);
   writeBlocks(output, {"t 0"});
   ASSERT_TRUE(output.commit().ok());
@@ -210,7 +333,7 @@ TEST_F(RunOutputTest, KnowsWhatTheRunWrote) {
   FileIdentity source;
   ASSERT_TRUE(files_.identify("u.hMOR0001.trk", &source));
   sources_.insert(source);
-  output.begin("u", 5);
+  ASSERT_TRUE(output.begin("u", 5, false));
   writeBlocks(output, {"u 0"});
   ASSERT_TRUE(output.commit().ok());
   EXPECT_EQ(output.leftBehind(), "");

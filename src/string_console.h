@@ -68,6 +68,7 @@ class StringConsole : public Console {
  private:
   // Returns `part` as this console shows it, and notes a name.
   std::string shown(const Part& part) {
+    if (part.forPerson && !terminal) return "";
     if (part.name) names.emplace_back(part.bytes);
     if (part.reason == 0) return std::string(part.bytes);
     if (!terminal) return "";

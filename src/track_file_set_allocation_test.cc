@@ -58,7 +58,11 @@ class FailingWritesDisk : public FileSystem {
         return false;
       }
       bool finish() override { return true; }
+      bool sync() override { return true; }
+      bool keep() override { return true; }
       bool commit() override { return true; }
+      bool revert() override { return true; }
+      FileIdentity identity() const override { return {}; }
       int error() const override { return 0; }
 
      private:
@@ -69,6 +73,10 @@ class FailingWritesDisk : public FileSystem {
   }
   Status checkReplaceable(const std::string&) override { return Status::Ok(); }
   void removeLeftover(const std::string&) override {}
+  Locking lock(const std::string&, bool, std::unique_ptr<FileLock>*) override {
+    return Locking::kUnavailable;
+  }
+  void syncFolder(const std::string&) override {}
   bool identify(const std::string&, FileIdentity*) override {
     return false;
   }
@@ -91,7 +99,7 @@ TEST(TrackFileSetAllocationTest, LeftEarlyDiscardsItsFileWithoutAllocating) {
   RunOutput output(disk, kNoSources);
   // A stem too long for a string's inline room: copying the file's name
   // would allocate.
-  output.begin(std::string(100, 's'), 0);
+  ASSERT_TRUE(output.begin(std::string(100, 's'), 0, false));
   auto tracks = std::make_unique<TrackFileSet>(output);
   ASSERT_TRUE(tracks->prepareBlock().ok());
   tracks->beginTrack("t", 1);

@@ -21,7 +21,7 @@ struct OneSource {
   OneSource(MemoryFileSystem& files, std::string stem,
       const std::set<FileIdentity>& sources = kNoSources)
       : output(files, sources) {
-    output.begin(std::move(stem), 0);
+    EXPECT_TRUE(output.begin(std::move(stem), 0, false));
   }
   RunOutput output;
 };
@@ -307,7 +307,8 @@ TEST(TrackFileSetTest, NeverReplacesASourceOfTheRun) {
     EXPECT_EQ(tracks.closeCurrent(), isSource) << block;
     EXPECT_EQ(files.files["s.txt"], "source") << block;
     EXPECT_EQ(files.files["s.hMOR0001.trk"], "another source") << block;
-    EXPECT_EQ(files.operations.size(), block == 0 ? 0u : 3u) << block;
+    // The lock, then the first block file's creation, write and finish.
+    EXPECT_EQ(files.operations.size(), block == 0 ? 1u : 4u) << block;
   }
 }
 }  // namespace
@@ -446,7 +447,7 @@ TEST(TrackFileSetTest, CreatesEachBlockFileOnce) {
   for (int read = 0; read < 3; ++read) ASSERT_TRUE(tracks.prepareBlock().ok());
   ASSERT_TRUE(tracks.closeCurrent().ok());
   const std::vector<std::string> expected = {
-      "create s.hMOR0000.trk", "write s.hMOR0000.trk",
+      "lock s.hMOR.lock",      "create s.hMOR0000.trk", "write s.hMOR0000.trk",
       "finish s.hMOR0000.trk", "create s.hMOR0001.trk",
       "finish s.hMOR0001.trk"};
   EXPECT_EQ(files.operations, expected);

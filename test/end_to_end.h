@@ -8,6 +8,7 @@
 #ifndef TARVENIK2TRK_TEST_END_TO_END_H_
 #define TARVENIK2TRK_TEST_END_TO_END_H_
 
+#include <cctype>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -87,6 +88,17 @@ inline std::string quoted(const std::string& text) {
   std::string q = "'";
   for (char c : text) q += c == '\'' ? "'\\''"s : std::string(1, c);
   return q + "'";
+}
+
+// Returns true for a name of the program's own while it writes: a block
+// file's temporary name (".~" and two digits in place of ".trk") or a lock
+// file (".hMOR.lock").
+inline bool isOwnWorkingName(const std::string& name) {
+  const std::size_t n = name.size();
+  const bool temporary = n >= 4 && name.compare(n - 4, 2, ".~") == 0 &&
+                         std::isdigit(static_cast<unsigned char>(name[n - 2])) &&
+                         std::isdigit(static_cast<unsigned char>(name[n - 1]));
+  return temporary || name.ends_with(".hMOR.lock");
 }
 
 // The console texts as the program's output starts: the banner and the

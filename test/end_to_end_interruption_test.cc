@@ -39,7 +39,7 @@ class InterruptionTest : public EndToEndTest {
           "earlier " + std::to_string(block) + "\r\n");
     }
     for (const auto& entry : fs::directory_iterator(work())) {
-      if (entry.path().string().find("tarvenik2trk-tmp") != std::string::npos) {
+      if (isOwnWorkingName(entry.path().filename().string())) {
         fs::remove(entry.path());
       }
     }
@@ -95,7 +95,7 @@ class InterruptionTest : public EndToEndTest {
   // under temporary names.
   void expectBlockFiles(int newUpTo, bool leftovers) {
     for (const auto& [name, content] : files()) {
-      if (name.find(".tarvenik2trk-tmp") != std::string::npos) {
+      if (isOwnWorkingName(name)) {
         EXPECT_TRUE(leftovers) << name << " left behind";
         continue;
       }
@@ -119,18 +119,25 @@ TEST_F(InterruptionTest, LeavesTheEarlierOrTheNewTrackFilesWhole) {
   const long writes = healthyCalls("write");
   const long syncs = healthyCalls("fsync");
   const long renames = healthyCalls("rename");
+  const long links = healthyCalls("linkat");
   ASSERT_GE(writes, 4);
-  ASSERT_EQ(syncs, 4);
+  // Each block file's, then the folder's once the names have changed.
+  ASSERT_EQ(syncs, 5);
   ASSERT_EQ(renames, 4);
+  // Each new file's temporary name; then each earlier file's second name,
+  // tried first at the name that the new file took.
+  ASSERT_EQ(links, 4 + 2 * 4);
   const struct {
     std::string call;
     long number;
     bool committed;
   } points[] = {
-      {"write", 1, false},     {"write", writes / 2, false},
+      {"write", 1, false},      {"write", writes / 2, false},
       {"write", writes, false}, {"fsync", 1, false},
-      {"fsync", syncs, false},  {"linkat", 2, false},
+      {"fsync", syncs - 1, false}, {"linkat", 2, false},
+      {"linkat", 6, false},     {"linkat", links, false},
       {"rename", 1, true},      {"rename", renames, true},
+      {"fsync", syncs, true},
   };
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     for (const auto& point : points) {
@@ -156,6 +163,7 @@ TEST_F(InterruptionTest, LeavesNoTrackFileThatIsNotWholeWhenKilled) {
       {"write " + std::to_string(writes / 2), 0},
       {"write " + std::to_string(writes), 0},
       {"linkat 3", 0},
+      {"linkat 6", 0},
       {"rename 3", 2},
   };
   for (const auto& [point, newUpTo] : points) {
