@@ -21,18 +21,61 @@ bool markForDeletion(HANDLE file, bool deleted) {
                                     sizeof disposition) != 0;
 }
 
-// A new file under its temporary name, marked for deletion until its
-// commit: however the program ends before that (an interruption,
-// taskkill /F, a crash), the system removes it when the handle closes.
-// The commit clears the mark and renames the open file over the earlier
-// one.
+// Returns temporary name number `number` of the block file `path` (which
+// ends in ".trk"): ".~" and two digits in place of ".trk", as
+// temporaryName() makes it, in the system's characters.
+std::wstring temporaryOf(const std::wstring& path, int number) {
+  std::wstring name = path.substr(0, path.size() >= 4 ? path.size() - 4 : 0);
+  name += L".~";
+  name += static_cast<wchar_t>(L'0' + number / 10 % 10);
+  name += static_cast<wchar_t>(L'0' + number % 10);
+  return name;
+}
+
+// The FILE_RENAME_INFO of a rename to `path`, replacing what is there;
+// with `posix`, as a rename that replaces a file that others hold open
+// while they share its deletion (FileRenameInfoEx).
+std::vector<unsigned char> renameTo(const std::wstring& path, bool posix) {
+  // The structure ends in the new name, which is longer than it leaves room
+  // for.
+  const std::size_t nameBytes = path.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  if (posix) {
+    // FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS,
+    // in the union with ReplaceIfExists; MinGW's headers may lack them.
+    DWORD flags = 0x1 | 0x2;
+    std::memcpy(buffer.data(), &flags, sizeof flags);
+  } else {
+    rename->ReplaceIfExists = TRUE;
+  }
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(rename->FileName, path.data(), nameBytes);
+  return buffer;
+}
+
+// The class of FileRenameInfoEx, which MinGW's headers may lack.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// A new file under its first free temporary name, marked for deletion
+// until its commit: however the program ends before that (an interruption,
+// taskkill /F, a crash), the system removes it when the handle closes. The
+// earlier file of the name gets a second name for the commit, marked for
+// deletion too. The commit clears the new file's mark and renames the open
+// file over the earlier one; a revert marks it again and gives the earlier
+// file its name back.
 class WindowsNewFile final : public WritableFile {
  public:
-  WindowsNewFile(HANDLE handle, std::wstring path)
-      : handle_(handle), path_(std::move(path)) {}
+  WindowsNewFile(HANDLE handle, std::wstring path, std::wstring temporary)
+      : handle_(handle), path_(std::move(path)), temporary_(std::move(temporary)) {
+    renames_[0] = renameTo(path_, true);
+    renames_[1] = renameTo(path_, false);
+  }
 
   ~WindowsNewFile() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    if (kept_ != INVALID_HANDLE_VALUE) CloseHandle(kept_);
   }
 
   bool write(const char* data, std::size_t size) override {
@@ -52,32 +95,115 @@ class WindowsNewFile final : public WritableFile {
 
   // The handle stays open until the commit, which renames through it, and
   // keeps the mark for deletion in force; Windows takes many more handles
-  // than a run has block files.
-  bool finish() override {
-    return FlushFileBuffers(handle_) != 0 || fail(GetLastError());
+  // than a run has block files. The system writes the data back meanwhile.
+  bool finish() override { return true; }
+
+  bool sync() override {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!FlushFileBuffers(handle_) ||
+        !GetFileInformationByHandle(handle_, &information)) {
+      return fail(GetLastError());
+    }
+    identity_ = {information.dwVolumeSerialNumber,
+                 (std::uint64_t{information.nFileIndexHigh} << 32) |
+                     information.nFileIndexLow};
+    return true;
+  }
+
+  bool keep() override {
+    const DWORD attributes = GetFileAttributesW(path_.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      const DWORD error = GetLastError();
+      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+             fail(error);
+    }
+    hadEarlier_ = true;
+    for (int number = 0; number < kTemporaryNames; ++number) {
+      const std::wstring kept = temporaryOf(path_, number);
+      // Made and marked with interruptions waiting, so that no second name
+      // outlives the program.
+      DeferredInterruptions deferred;
+      if (!CreateHardLinkW(kept.c_str(), path_.c_str(), nullptr)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+          continue;
+        }
+        // A file system without hard links (FAT): the earlier file cannot
+        // be kept.
+        return error == ERROR_INVALID_FUNCTION ||
+               error == ERROR_NOT_SUPPORTED || error == ERROR_ACCESS_DENIED ||
+               fail(error);
+      }
+      kept_ = CreateFileW(
+          kept.c_str(), DELETE,
+          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+          OPEN_EXISTING,
+          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      if (kept_ == INVALID_HANDLE_VALUE || !markForDeletion(kept_, true)) {
+        const DWORD error = GetLastError();
+        if (kept_ != INVALID_HANDLE_VALUE) CloseHandle(kept_);
+        kept_ = INVALID_HANDLE_VALUE;
+        DeleteFileW(kept.c_str());
+        return fail(error);
+      }
+      keptRename_ = renameTo(path_, false);
+      return true;
+    }
+    return fail(ERROR_ALREADY_EXISTS);
   }
 
   bool commit() override {
-    // FILE_RENAME_INFO ends in the new name, which is longer than the
-    // structure leaves room for.
-    const std::size_t nameBytes = path_.size() * sizeof(wchar_t);
-    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    rename->ReplaceIfExists = TRUE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = static_cast<DWORD>(nameBytes);
-    std::memcpy(rename->FileName, path_.data(), nameBytes);
     if (!markForDeletion(handle_, false)) return fail(GetLastError());
-    if (!SetFileInformationByHandle(handle_, FileRenameInfo, rename,
-                                    static_cast<DWORD>(buffer.size()))) {
-      const DWORD error = GetLastError();
+    // With POSIX semantics where the system has them: a file that a viewer
+    // holds open, sharing its deletion, is replaced all the same.
+    bool renamed = SetFileInformationByHandle(
+        handle_, kFileRenameInfoEx, renames_[0].data(),
+        static_cast<DWORD>(renames_[0].size()));
+    DWORD error = renamed ? ERROR_SUCCESS : GetLastError();
+    if (!renamed && (error == ERROR_INVALID_PARAMETER ||
+                     error == ERROR_NOT_SUPPORTED ||
+                     error == ERROR_INVALID_FUNCTION)) {
+      renamed = SetFileInformationByHandle(
+          handle_, FileRenameInfo, renames_[1].data(),
+          static_cast<DWORD>(renames_[1].size()));
+      error = renamed ? ERROR_SUCCESS : GetLastError();
+    }
+    if (!renamed) {
       markForDeletion(handle_, true);
       return fail(error);
     }
-    CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
+    committed_ = true;
     return true;
   }
+
+  bool revert() override {
+    if (!committed_) return true;
+    // An earlier file without a second name cannot come back: the new one
+    // stays.
+    if (hadEarlier_ && kept_ == INVALID_HANDLE_VALUE) {
+      return fail(ERROR_NOT_SUPPORTED);
+    }
+    // The new file goes first, so that its name is free.
+    if (!markForDeletion(handle_, true)) return fail(GetLastError());
+    CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    committed_ = false;
+    if (!hadEarlier_) return true;
+    if (!markForDeletion(kept_, false) ||
+        !SetFileInformationByHandle(kept_, FileRenameInfo, keptRename_.data(),
+                                    static_cast<DWORD>(keptRename_.size()))) {
+      // All that is left of the earlier file stays under its second name.
+      const DWORD error = GetLastError();
+      CloseHandle(kept_);
+      kept_ = INVALID_HANDLE_VALUE;
+      return fail(error);
+    }
+    CloseHandle(kept_);
+    kept_ = INVALID_HANDLE_VALUE;
+    return true;
+  }
+
+  FileIdentity identity() const override { return identity_; }
 
   int error() const override { return static_cast<int>(error_); }
 
@@ -89,7 +215,15 @@ class WindowsNewFile final : public WritableFile {
   }
 
   HANDLE handle_;
+  HANDLE kept_ = INVALID_HANDLE_VALUE;  // the earlier file's second name
   std::wstring path_;
+  std::wstring temporary_;
+  // Made before the commit, which allocates nothing.
+  std::vector<unsigned char> renames_[2];
+  std::vector<unsigned char> keptRename_;
+  FileIdentity identity_;
+  bool hadEarlier_ = false;
+  bool committed_ = false;
   DWORD error_ = 0;
 };
 
@@ -100,31 +234,34 @@ Status createNewFile(const fs::path& path, const std::string& name,
   if (path.empty()) {
     return Status::Failure(Status::kCannotCreate, name, ERROR_INVALID_NAME);
   }
-  // A temporary file left by a run that the power cut is of the tool's own
-  // name, and is replaced. Shared for reading alone, as a file being
-  // written is; DELETE access lets it be marked and renamed.
-  const std::wstring temporary = path.native() + L".tarvenik2trk-tmp";
-  // An interruption between the creation and the mark would leave the file
-  // behind: it waits until the file is marked.
-  DeferredInterruptions deferred;
-  HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE,
-                              FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    return Status::Failure(Status::kCannotCreate, name,
-                           static_cast<int>(GetLastError()));
+  DWORD error = ERROR_FILE_EXISTS;
+  for (int number = 0; number < kTemporaryNames; ++number) {
+    std::wstring temporary = temporaryOf(path.native(), number);
+    // Created new, so never through a link; shared for reading alone, as a
+    // file being written is; DELETE access lets it be marked and renamed.
+    // An interruption between the creation and the mark would leave the
+    // file behind: it waits until the file is marked.
+    DeferredInterruptions deferred;
+    HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE,
+                                FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      break;
+    }
+    if (!markForDeletion(handle, true)) {
+      error = GetLastError();
+      CloseHandle(handle);
+      DeleteFileW(temporary.c_str());
+      break;
+    }
+    *file = std::make_unique<WindowsNewFile>(handle, path.native(),
+                                             std::move(temporary));
+    return Status::Ok();
   }
-  if (!markForDeletion(handle, true)) {
-    const DWORD error = GetLastError();
-    CloseHandle(handle);
-    DeleteFileW(temporary.c_str());
-    return Status::Failure(Status::kCannotCreate, name,
-                           static_cast<int>(error));
-  }
-  *file = std::make_unique<WindowsNewFile>(handle, path.native());
-  return Status::Ok();
+  return Status::Failure(Status::kCannotCreate, name, static_cast<int>(error));
 }
-
 Status checkReplaceableFile(const fs::path& path, const std::string& name) {
   if (path.empty()) return Status::Ok();
   // Opened as the rename will need it, the name itself (a link is not
@@ -170,3 +307,15 @@ void removeLeftoverFile(const fs::path& path) {
 }
 
 int lastSystemError() { return static_cast<int>(GetLastError()); }
+
+void syncFolderOf(const fs::path& path) {
+  // Where the system lets a folder's handle be flushed, the names in it
+  // reach the disk; elsewhere NTFS's own journal keeps them.
+  HANDLE folder = CreateFileW(
+      path.parent_path().c_str(), GENERIC_READ | GENERIC_WRITE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return;
+  FlushFileBuffers(folder);
+  CloseHandle(folder);
+}
