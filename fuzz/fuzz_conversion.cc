@@ -135,14 +135,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string banner = testutil::kBanner + testutil::kPrompt;
   check(console.output.compare(0, banner.size(), banner) == 0);
   if (haveName && disk.files.count(name)) check(disk.files[name] == source);
-  // Whatever failed, no new block file is left under its temporary name
-  // (the source itself may have one).
-  constexpr std::string_view kTemporary = ".tarvenik2trk-tmp";
+  // Whatever failed, nothing is left under a temporary name (".~" and two
+  // digits at the end; the source itself may have one), and no lock is
+  // held.
   for (const auto& [file, content] : disk.files) {
-    check(file == name || file.size() < kTemporary.size() ||
-          file.compare(file.size() - kTemporary.size(), kTemporary.size(),
-                       kTemporary) != 0);
+    const std::size_t n = file.size();
+    check(file == name || n < 4 || file.compare(n - 4, 2, ".~") != 0 ||
+          file[n - 2] < '0' || file[n - 2] > '9' || file[n - 1] < '0' ||
+          file[n - 1] > '9');
   }
+  check(disk.heldLocks.empty());
   if (!haveName || failOperation != 0) {
     check(status == 0 || status == 1 || status == -1);
     return 0;
@@ -154,13 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (status == 1) {
     check(console.output ==
           banner + testutil::nothingReplaced(testutil::kIsSource, name));
-    // The name is a block file's, or the temporary name one waits in
-    // ("x.hMOR0000.trk.tarvenik2trk-tmp").
-    std::string_view blockName = name;
-    if (blockName.size() > kTemporary.size() &&
-        blockName.substr(blockName.size() - kTemporary.size()) == kTemporary) {
-      blockName.remove_suffix(kTemporary.size());
-    }
+    // The name is a block file's ("x.hMOR0000.trk").
+    const std::string_view blockName = name;
     const std::size_t tag = blockName.rfind(".hMOR");
     check(tag != std::string::npos && blockName.size() >= tag + 13 &&
           blockName.substr(blockName.size() - 4) == ".trk");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ struct Start {
   int failOperation = 0;
   bool outOfMemory = false;  // the failing operation finds no memory
   bool ownWindow = false;
+  bool terminal = false;                  // the console is a terminal
+  std::set<std::string> heldLocks = {};   // held by another run
 };
 
 RunResult run(const Start& start) {
@@ -52,7 +55,9 @@ RunResult run(const Start& start) {
   disk.directories = start.folders;
   disk.failOperation = start.failOperation;
   disk.failByRunningOutOfMemory = start.outOfMemory;
+  disk.heldLocks = start.heldLocks;
   UnheldConsole console(start.typed, start.ownWindow);
+  console.terminal = start.terminal;
   RunResult result;
   result.status =
       ConversionDriver(console, disk, PathRules{}).run(start.commandLine);
@@ -632,6 +637,23 @@ TEST(ConversionDriverTest, GivesNoReasonWhereTheSystemGaveNone) {
     MemoryFileSystem disk;
     EXPECT_EQ(ConversionDriver(console, disk, PathRules{}).run({}), 1);
     EXPECT_EQ(console.output, kBanner + kPrompt + message(kCannotOpen, ""));
+  }
+}
+
+// Another run writing the same block files is waited for; a person at a
+// terminal is told, a pipe gets the texts of a run that never waited.
+TEST(ConversionDriverTest, WaitsForAnotherRunOfTheSameBlockFiles) {
+  for (bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "terminal" : "pipe");
+    RunResult r = run({.typed = "d/DK1.txt",
+                       .files = {{"d/DK1.txt", header() + "Data=1,2\r\n"}},
+                       .terminal = terminal,
+                       .heldLocks = {"d/DK1.hMOR.lock"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output,
+              kBanner + kPrompt +
+                  (terminal ? message(kWaiting, "d/DK1.hMOR0000.trk") : ""));
+    EXPECT_EQ(r.files.count("d/DK1.hMOR0000.trk"), 1u);
   }
 }
 

@@ -8,6 +8,8 @@
 #ifndef TARVENIK2TRK_INTERRUPTION_H_
 #define TARVENIK2TRK_INTERRUPTION_H_
 
+#include <filesystem>
+
 /// Takes over the interruptions that the program was not started to ignore
 /// (nohup, a background job), and makes a file-size limit (SIGXFSZ) a
 /// failed write instead of the end of the program. Call it once, first
@@ -25,19 +27,20 @@ class DeferredInterruptions {
 };
 
 /// A file that an interruption removes before the program ends, from its
-/// construction to its destruction. `path` must outlive it. Used where a
-/// new file has a name before its commit (POSIX; on Windows the system
-/// removes such a file itself).
+/// construction to its destruction: a name that the program made and that
+/// the system would not remove by itself (on Windows a file marked for
+/// deletion needs none). `path`, in the system's characters, must outlive
+/// it.
 class RemovedOnInterruption {
  public:
-  explicit RemovedOnInterruption(const char* path);
+  explicit RemovedOnInterruption(const std::filesystem::path::value_type* path);
   ~RemovedOnInterruption();
   RemovedOnInterruption(const RemovedOnInterruption&) = delete;
   RemovedOnInterruption& operator=(const RemovedOnInterruption&) = delete;
 
  private:
   friend struct RemovedOnInterruptionList;
-  const char* path_;
+  const std::filesystem::path::value_type* path_;
   RemovedOnInterruption* next_ = nullptr;
   RemovedOnInterruption* previous_ = nullptr;
 };

@@ -102,7 +102,9 @@ DeferredInterruptions::~DeferredInterruptions() {
   if (--deferrals == 0) pthread_sigmask(SIG_SETMASK, &maskBeforeDeferral, nullptr);
 }
 
-RemovedOnInterruption::RemovedOnInterruption(const char* path) : path_(path) {
+RemovedOnInterruption::RemovedOnInterruption(
+    const std::filesystem::path::value_type* path)
+    : path_(path) {
   DeferredInterruptions deferred;
   RemovedOnInterruptionList::add(this);
 }

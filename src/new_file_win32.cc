@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,8 +62,9 @@ constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 // A new file under its first free temporary name, marked for deletion
 // until its commit: however the program ends before that (an interruption,
 // taskkill /F, a crash), the system removes it when the handle closes. The
-// earlier file of the name gets a second name for the commit, marked for
-// deletion too. The commit clears the new file's mark and renames the open
+// earlier file of the name gets a second name for the commit, which an
+// interruption removes (a kill leaves it for the next conversion). The
+// commit clears the new file's mark and renames the open
 // file over the earlier one; a revert marks it again and gives the earlier
 // file its name back.
 class WindowsNewFile final : public WritableFile {
@@ -75,7 +77,8 @@ class WindowsNewFile final : public WritableFile {
 
   ~WindowsNewFile() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    if (kept_ != INVALID_HANDLE_VALUE) CloseHandle(kept_);
+    DeferredInterruptions deferred;
+    if (keptRemoved_) DeleteFileW(kept_.c_str());
   }
 
   bool write(const char* data, std::size_t size) override {
@@ -119,35 +122,24 @@ class WindowsNewFile final : public WritableFile {
     }
     hadEarlier_ = true;
     for (int number = 0; number < kTemporaryNames; ++number) {
-      const std::wstring kept = temporaryOf(path_, number);
-      // Made and marked with interruptions waiting, so that no second name
-      // outlives the program.
+      std::wstring kept = temporaryOf(path_, number);
+      // Made and known to the interruption with interruptions waiting, so
+      // that no second name outlives the program. No handle stays open on
+      // it: a rename cannot replace a file that is open.
       DeferredInterruptions deferred;
-      if (!CreateHardLinkW(kept.c_str(), path_.c_str(), nullptr)) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
-          continue;
-        }
-        // A file system without hard links (FAT): the earlier file cannot
-        // be kept.
-        return error == ERROR_INVALID_FUNCTION ||
-               error == ERROR_NOT_SUPPORTED || error == ERROR_ACCESS_DENIED ||
-               fail(error);
+      if (CreateHardLinkW(kept.c_str(), path_.c_str(), nullptr)) {
+        kept_ = std::move(kept);
+        keptRemoved_.emplace(kept_.c_str());
+        return true;
       }
-      kept_ = CreateFileW(
-          kept.c_str(), DELETE,
-          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-          OPEN_EXISTING,
-          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-      if (kept_ == INVALID_HANDLE_VALUE || !markForDeletion(kept_, true)) {
-        const DWORD error = GetLastError();
-        if (kept_ != INVALID_HANDLE_VALUE) CloseHandle(kept_);
-        kept_ = INVALID_HANDLE_VALUE;
-        DeleteFileW(kept.c_str());
-        return fail(error);
+      const DWORD error = GetLastError();
+      if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+        continue;
       }
-      keptRename_ = renameTo(path_, false);
-      return true;
+      // A file system without hard links (FAT): the earlier file cannot be
+      // kept.
+      return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ||
+             error == ERROR_ACCESS_DENIED || fail(error);
     }
     return fail(ERROR_ALREADY_EXISTS);
   }
@@ -180,27 +172,20 @@ class WindowsNewFile final : public WritableFile {
     if (!committed_) return true;
     // An earlier file without a second name cannot come back: the new one
     // stays.
-    if (hadEarlier_ && kept_ == INVALID_HANDLE_VALUE) {
-      return fail(ERROR_NOT_SUPPORTED);
-    }
+    if (hadEarlier_ && !keptRemoved_) return fail(ERROR_NOT_SUPPORTED);
     // The new file goes first, so that its name is free.
     if (!markForDeletion(handle_, true)) return fail(GetLastError());
     CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
     committed_ = false;
     if (!hadEarlier_) return true;
-    if (!markForDeletion(kept_, false) ||
-        !SetFileInformationByHandle(kept_, FileRenameInfo, keptRename_.data(),
-                                    static_cast<DWORD>(keptRename_.size()))) {
-      // All that is left of the earlier file stays under its second name.
-      const DWORD error = GetLastError();
-      CloseHandle(kept_);
-      kept_ = INVALID_HANDLE_VALUE;
-      return fail(error);
-    }
-    CloseHandle(kept_);
-    kept_ = INVALID_HANDLE_VALUE;
-    return true;
+    const bool moved = MoveFileExW(kept_.c_str(), path_.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING) != 0;
+    const DWORD error = GetLastError();
+    // Moved, the second name is gone; else it is all that is left of the
+    // earlier file, and stays.
+    keptRemoved_.reset();
+    return moved || fail(error);
   }
 
   FileIdentity identity() const override { return identity_; }
@@ -215,16 +200,17 @@ class WindowsNewFile final : public WritableFile {
   }
 
   HANDLE handle_;
-  HANDLE kept_ = INVALID_HANDLE_VALUE;  // the earlier file's second name
   std::wstring path_;
   std::wstring temporary_;
+  std::wstring kept_;  // the earlier file's second name
   // Made before the commit, which allocates nothing.
   std::vector<unsigned char> renames_[2];
-  std::vector<unsigned char> keptRename_;
   FileIdentity identity_;
   bool hadEarlier_ = false;
   bool committed_ = false;
   DWORD error_ = 0;
+  // Set while kept_ names a second name of this program's.
+  std::optional<RemovedOnInterruption> keptRemoved_;
 };
 
 }  // namespace

@@ -111,6 +111,9 @@ inline const std::string kRemains =
     shiftJis("前回の変換のファイルが残っています(");
 // The source was converted.
 inline const std::string kConverted = shiftJis("変換しました(");
+// Another run writes the same block files; this one waits.
+inline const std::string kWaiting =
+    shiftJis("他の変換がこのトラックファイルを書き終えるのを待っています(");
 
 // After a line number: the lone latitude at the end of that line was left
 // out.
