@@ -186,9 +186,10 @@ class PosixNewFile final : public WritableFile {
       return true;  // nothing to take after: the umask holds
     }
     if (earlier.st_uid != now.st_uid || earlier.st_gid != now.st_gid) {
-      if (::fchown(descriptor, earlier.st_uid, earlier.st_gid) != 0) {
-        static_cast<void>(::fchown(descriptor, static_cast<uid_t>(-1),
-                                   earlier.st_gid));
+      // Where neither may be set, the new file stays the user's: not
+      // setting them is no failure.
+      if (::fchown(descriptor, earlier.st_uid, earlier.st_gid) != 0 &&
+          ::fchown(descriptor, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
       }
     }
     // After the owner, which clears the set-user-ID and set-group-ID bits.
