@@ -20,6 +20,21 @@ namespace {
 // the start, where the folder refuses O_TMPFILE or where /proc is hidden.
 enum class NewFiles { kUnnamed, kNamedWhereRefused, kNamedWithoutProc };
 
+// Returns the name of `way`, for the tests' names and messages.
+std::string nameOf(NewFiles way) {
+  switch (way) {
+    case NewFiles::kUnnamed:
+      return "Unnamed";
+    case NewFiles::kNamedWhereRefused:
+      return "NamedWhereRefused";
+    case NewFiles::kNamedWithoutProc:
+      return "NamedWithoutProc";
+  }
+  return "";
+}
+
+void PrintTo(NewFiles way, std::ostream* out) { *out << nameOf(way); }
+
 // The shell command that hides /proc, in a mount namespace of its own.
 const std::string kHideProc = "mount -t tmpfs none /proc";
 
@@ -28,10 +43,10 @@ constexpr int kDidNotEnd = -3000;
 
 // How runInterrupted() starts the program.
 struct RunSettings {
-  std::string at = {};      // the signal: "CALL N SIGNAL"; empty: none
-  std::string fail = {};    // the failing calls: "CALL ON N RESULT"; or none
-  std::string counts = {};  // where the number of calls goes; or nowhere
-  std::string prefix = {};  // shell commands before the program
+  std::string at = {};        // the signal: "CALL N SIGNAL"; empty: none
+  std::string fail = {};      // the failing calls: "CALL ON N RESULT"; or none
+  std::string counts = {};    // where the number of calls goes; or nowhere
+  std::string prefix = {};    // shell commands before the program
   bool ignoreHangUp = false;  // started to ignore SIGHUP, as by nohup
 };
 
@@ -115,7 +130,8 @@ class InterruptionTest : public EndToEndTest,
     }
     if (child < 0) return -2000;
     // The shell and what it starts each take the place of the one before.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::minutes(1);
     int status = 0;
     pid_t ended = 0;
     while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
@@ -213,7 +229,7 @@ TEST_P(InterruptionTest, LeavesTheEarlierOrTheNewTrackFilesWhole) {
     long number;
     bool committed;
   } points[] = {
-      {"write", 1, false},     {"write", writes / 2, false},
+      {"write", 1, false},      {"write", writes / 2, false},
       {"write", writes, false}, {"fsync", 1, false},
       {"fsync", syncs, false},  {namingCall(), 2, false},
       {"rename", 1, true},      {"rename", renames, true},
@@ -260,9 +276,9 @@ TEST_P(InterruptionTest, LeavesNoTrackFileThatIsNotWholeWhenKilled) {
 // the conversion goes on to its end.
 TEST_P(InterruptionTest, KeepsAnIgnoredHangUpIgnored) {
   bool signalled = true;
-  EXPECT_EQ(runInterrupted(
-                {.at = "write 2 " + std::to_string(SIGHUP), .ignoreHangUp = true},
-                &signalled),
+  EXPECT_EQ(runInterrupted({.at = "write 2 " + std::to_string(SIGHUP),
+                            .ignoreHangUp = true},
+                           &signalled),
             0);
   EXPECT_FALSE(signalled);
   expectBlockFiles(4, false);
@@ -293,9 +309,12 @@ TEST_P(InterruptionTest, LeavesTheEarlierTrackFilesOnAFullDisk) {
       quoted("mount -t tmpfs -o size=512k none " + quoted(work().string()) +
              " 2>/dev/null || exit 99; cd " + quoted(work().string()) +
              " && cp ../DK.txt . && " +
-             "for b in 0 1 2 3 4; do printf 'earlier %s\\r\\n' $b > DK.hMOR000$b.trk; done && " +
-             starter({}) + quoted(kProgram) + " DK.txt; echo \"status $?\"; ls | sort; " +
-             "for b in 0 1 2 3 4; do printf 'earlier %s\\r\\n' $b | cmp -s - DK.hMOR000$b.trk || echo changed $b; done");
+             "for b in 0 1 2 3 4; do printf 'earlier %s\\r\\n' $b > "
+             "DK.hMOR000$b.trk; done && " +
+             starter({}) + quoted(kProgram) +
+             " DK.txt; echo \"status $?\"; ls | sort; " +
+             "for b in 0 1 2 3 4; do printf 'earlier %s\\r\\n' $b | cmp -s - "
+             "DK.hMOR000$b.trk || echo changed $b; done");
   fs::copy_file(work() / "DK.txt", dir() / "DK.txt");
   const int status = runCommand(command);
   if (status == 99) GTEST_SKIP() << "no tmpfs could be mounted";
@@ -407,21 +426,13 @@ TEST_P(InterruptionTest, GivesNewTrackFilesTheModeTheUmaskLeaves) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , InterruptionTest,
-    testing::Values(NewFiles::kUnnamed, NewFiles::kNamedWhereRefused,
-                    NewFiles::kNamedWithoutProc),
-    [](const testing::TestParamInfo<NewFiles>& info) -> std::string {
-      switch (info.param) {
-        case NewFiles::kUnnamed:
-          return "Unnamed";
-        case NewFiles::kNamedWhereRefused:
-          return "NamedWhereRefused";
-        case NewFiles::kNamedWithoutProc:
-          return "NamedWithoutProc";
-      }
-      return "";
-    });
+INSTANTIATE_TEST_SUITE_P(, InterruptionTest,
+                         testing::Values(NewFiles::kUnnamed,
+                                         NewFiles::kNamedWhereRefused,
+                                         NewFiles::kNamedWithoutProc),
+                         [](const testing::TestParamInfo<NewFiles>& info) {
+                           return nameOf(info.param);
+                         });
 
 }  // namespace
 }  // namespace end_to_end

@@ -71,9 +71,9 @@ void before(Call call) {
 
 // What a call made to go wrong does instead.
 struct Result {
-  int error = 0;       // fails with this errno
-  bool zero = false;   // a write that takes nothing
-  bool half = false;   // a write that takes half
+  int error = 0;      // fails with this errno
+  bool zero = false;  // a write that takes nothing
+  bool half = false;  // a write that takes half
 };
 
 // One fault of TARVENIK2TRK_FAIL_AT.
@@ -90,11 +90,11 @@ struct Fault {
 // Returns the errno named `name`; 0 for a name not known here.
 int errorNamed(const std::string& name) {
   static const std::map<std::string, int> kErrors = {
-      {"EACCES", EACCES}, {"EBUSY", EBUSY},   {"EDQUOT", EDQUOT},
-      {"EEXIST", EEXIST}, {"EINTR", EINTR},   {"EIO", EIO},
-      {"EISDIR", EISDIR}, {"EMLINK", EMLINK}, {"ENOENT", ENOENT},
-      {"ENOSPC", ENOSPC}, {"EOPNOTSUPP", EOPNOTSUPP},
-      {"EPERM", EPERM},   {"EROFS", EROFS},   {"EXDEV", EXDEV},
+      {"EACCES", EACCES}, {"EBUSY", EBUSY},           {"EDQUOT", EDQUOT},
+      {"EEXIST", EEXIST}, {"EINTR", EINTR},           {"EIO", EIO},
+      {"EISDIR", EISDIR}, {"EMLINK", EMLINK},         {"ENOENT", ENOENT},
+      {"ENOSPC", ENOSPC}, {"EOPNOTSUPP", EOPNOTSUPP}, {"EPERM", EPERM},
+      {"EROFS", EROFS},   {"EXDEV", EXDEV},
   };
   const auto found = kErrors.find(name);
   return found == kErrors.end() ? 0 : found->second;
@@ -182,7 +182,8 @@ struct Report {
     const char* name = std::getenv("TARVENIK2TRK_INTERRUPT_COUNTS");
     if (name == nullptr) return;
     if (FILE* out = std::fopen(name, "w")) {
-      for (int i = 0; i < 6; ++i) std::fprintf(out, "%s %ld\n", kCalls[i], counts[i]);
+      for (int i = 0; i < 6; ++i)
+        std::fprintf(out, "%s %ld\n", kCalls[i], counts[i]);
       std::fprintf(out, "failed %ld\n", failed);
       std::fclose(out);
     }
@@ -194,7 +195,8 @@ struct Report {
 const Result* faultForOpen(int flags) {
   if ((flags & O_TMPFILE) == O_TMPFILE) {
     before(kOpenTmpfile);
-    return faultFor("open", [](const std::string& on) { return on == "tmpfile"; });
+    return faultFor("open",
+                    [](const std::string& on) { return on == "tmpfile"; });
   }
   if ((flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) {
     before(kOpenNew);
@@ -302,8 +304,9 @@ extern "C" int linkat(int fromFolder, const char* from, int toFolder,
   before(kLinkat);
   const bool unnamed = std::strncmp(from, "/proc/self/fd/", 14) == 0 ||
                        ((flags & AT_EMPTY_PATH) != 0 && *from == '\0');
-  const Result* fault = faultFor(
-      "linkat", [&](const std::string& on) { return unnamed && on == "unnamed"; });
+  const Result* fault = faultFor("linkat", [&](const std::string& on) {
+    return unnamed && on == "unnamed";
+  });
   if (fault != nullptr) return failWith(fault->error);
   return real(fromFolder, from, toFolder, to, flags);
 }
