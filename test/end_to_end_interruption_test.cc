@@ -33,6 +33,7 @@ std::string nameOf(NewFiles way) {
   return "";
 }
 
+// Shows `way` by its name in the tests' messages.
 void PrintTo(NewFiles way, std::ostream* out) { *out << nameOf(way); }
 
 // The shell command that hides /proc, in a mount namespace of its own.
@@ -398,7 +399,7 @@ TEST_P(InterruptionTest, EndsEachFailedCallWholeOrWithTheEarlierFiles) {
     EXPECT_EQ(runInterrupted({.fail = c.fail, .counts = counts.string()}),
               c.status);
     EXPECT_EQ(readFile(dir() / "stdout"), c.output);
-    EXPECT_GE(readCounts(counts)["failed"], 1) << "no call failed";
+    EXPECT_GE(readCounts(counts)["last-failed"], 1) << "no call failed";
     expectBlockFiles(c.status == 0 ? 4 : 0, false);
     putEarlier();
   }

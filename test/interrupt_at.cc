@@ -26,8 +26,9 @@
 // is given (at least a byte).
 //
 // With TARVENIK2TRK_INTERRUPT_COUNTS set to a file's name, the number of
-// calls of each kind, and of the calls made to go wrong ("failed"), is
-// written there as the program ends.
+// calls of each kind, and of the calls made to go wrong by all the faults
+// ("failed") and by the last one ("last-failed"), is written there as the
+// program ends.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -184,7 +185,8 @@ struct Report {
     if (FILE* out = std::fopen(name, "w")) {
       for (int i = 0; i < 6; ++i)
         std::fprintf(out, "%s %ld\n", kCalls[i], counts[i]);
-      std::fprintf(out, "failed %ld\n", failed);
+      std::fprintf(out, "failed %ld\nlast-failed %ld\n", failed,
+                   faults().empty() ? 0 : faults().back().fired);
       std::fclose(out);
     }
   }
