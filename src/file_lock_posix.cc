@@ -62,9 +62,8 @@ FileSystem::Locking lockSystemFile(const fs::path& path, bool wait,
       constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
       descriptor = ::open(path.c_str(), kFlags);
       if (descriptor < 0 && errno == ENOENT) {
-        descriptor = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+        descriptor = ::open(path.c_str(), kFlags | O_CREAT, 0666);
         made = descriptor >= 0;
-        if (descriptor < 0 && errno == EEXIST) continue;
       }
     }
     if (descriptor < 0) return FileSystem::Locking::kUnavailable;

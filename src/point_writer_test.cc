@@ -146,7 +146,11 @@ class Sink final : public WritableFile {
     return true;
   }
   bool finish() override { return true; }
+  bool sync() override { return true; }
+  bool keep() override { return true; }
   bool commit() override { return true; }
+  bool revert() override { return true; }
+  FileIdentity identity() const override { return {}; }
   int error() const override { return 0; }
 
   // All the bytes written since start().

@@ -27,6 +27,7 @@ inline constexpr std::pair<char32_t, std::string_view> kShiftJisCharacters[] =
         {U'行', "\x8D\x73"}, {U'読', "\x93\xC7"}, {U'足', "\x91\xAB"},
         {U'込', "\x8D\x9E"}, {U'重', "\x8F\x64"}, {U'開', "\x8A\x4A"},
         {U'飛', "\x94\xF2"}, {U'。', "\x81\x42"}, {U'置', "\x92\x75"},
+        {U'他', "\x91\xBC"}, {U'待', "\x91\xD2"},
 };
 
 /// Returns the Shift_JIS bytes of `utf8`, which holds ASCII, hiragana

@@ -72,6 +72,73 @@ TEST_F(EndToEndTest, ReplacesALinkOrAFifoAtABlockFilesName) {
   }
 }
 
+// In a folder with the sticky bit (/tmp) only the owner of a file or of the
+// folder may replace the file; and nobody replaces a track file that they
+// may not write (read-only). A block file that the user may not replace
+// is found before any is replaced: the message names it and nothing is
+// replaced. The program runs as a user other than root, who may replace
+// any file.
+TEST_F(EndToEndTest, KeepsToTheStickyFolderRule) {
+  if (kWindowsProgram || !kLauncher.empty()) GTEST_SKIP() << "POSIX owners";
+  if (geteuid() != 0 || std::system("command -v setpriv >/dev/null") != 0) {
+    GTEST_SKIP() << "runs the program as another user (root, setpriv)";
+  }
+  constexpr uid_t kUser = 65534, kOther = 65533, kThird = 65532;
+  // 1001 tracks: two block files.
+  std::string source = header() + "Label=a\n";
+  std::string first;
+  for (int i = 0; i < 1001; ++i) source += "Data=1,2\n";
+  for (int i = 0; i < 1000; ++i) first += track("a(1)", "T  N1   E2\r\n");
+  const std::map<std::string, std::string> earlier = {
+      {"s/DK.txt", source},
+      {"s/DK.hMOR0000.trk", "earlier 0\r\n"},
+      {"s/DK.hMOR0001.trk", "earlier 1\r\n"}};
+  const std::map<std::string, std::string> converted = {
+      {"s/DK.txt", source},
+      {"s/DK.hMOR0000.trk", first},
+      {"s/DK.hMOR0001.trk", track("a(1)", "T  N1   E2\r\n")}};
+  const struct {
+    std::string what;
+    uid_t folderOwner;
+    mode_t folderMode;
+    uid_t secondOwner;  // of the earlier second block file; the first is
+                        // the user's
+    mode_t secondMode;
+    bool replaced;
+  } cases[] = {
+      {"another's file in another's folder", kOther, 01777, kThird, 0666,
+       false},
+      {"the user's own file, as in /tmp", 0, 01777, kUser, 0644, true},
+      {"another's file in the user's folder", kUser, 01777, kOther, 0666,
+       true},
+      {"a folder without the sticky bit", kOther, 0777, kThird, 0666, true},
+      {"another's file that the user may not write", kUser, 0755, kOther,
+       0644, false},
+      {"the user's own read-only file", kUser, 0755, kUser, 0444, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearWork();
+    for (const auto& [name, content] : earlier) put(name, content);
+    ASSERT_EQ(chown((work() / "s").c_str(), c.folderOwner, c.folderOwner), 0);
+    ASSERT_EQ(chmod((work() / "s").c_str(), c.folderMode), 0);
+    ASSERT_EQ(chown((work() / "s/DK.hMOR0000.trk").c_str(), kUser, kUser), 0);
+    ASSERT_EQ(chown((work() / "s/DK.hMOR0001.trk").c_str(), c.secondOwner,
+                    c.secondOwner),
+              0);
+    ASSERT_EQ(chmod((work() / "s/DK.hMOR0001.trk").c_str(), c.secondMode), 0);
+    const int status = runCommand(
+        startCommand("", "setpriv --reuid=65534 --regid=65534 --clear-groups ",
+                     {"s/DK.txt"}));
+    EXPECT_EQ(status, c.replaced ? 0 : 255);
+    EXPECT_EQ(
+        output(),
+        c.replaced ? "" : nothingReplaced(kCannotReplace, "s/DK.hMOR0001.trk"));
+    EXPECT_TRUE(files() == (c.replaced ? converted : earlier))
+        << (c.replaced ? "not replaced" : "replaced");
+  }
+}
+
 // A failure is told, and the run goes on with the next name; the exit
 // status is the most serious failure's: an output failure over one with a
 // source.

@@ -1,23 +1,71 @@
 // End-to-end: a conversion cut short, by a signal at many points of it, by a
-// kill, a full disk or a file-size limit, leaves each source's earlier track
-// files whole, or its new ones all in their place, and nothing of its own
-// but what a kill leaves under a temporary name, which the next conversion
-// removes. The signals come from inside the program, raised by a preloaded
-// library just before a chosen system call, so that each lands where it is
-// meant to.
+// kill, a full disk or a file-size limit, or by a system call that fails as
+// a file system may fail it, leaves each source's earlier track files whole,
+// or its new ones all in their place, and nothing of its own but what a kill
+// leaves under a temporary name, which the next conversion removes. The
+// signals and the failures come from inside the program, made by a
+// preloaded library (test/interrupt_at.cc) at a chosen system call, so that
+// each lands where it is meant to. Every test runs with each way of making
+// new files.
+#include <chrono>
+#include <thread>
+
 #include "end_to_end.h"
 
 namespace end_to_end {
 namespace {
 
+// How the program makes its new files: without a name until they are
+// finished (O_TMPFILE, named through /proc), or under a temporary name from
+// the start, where the folder refuses O_TMPFILE or where /proc is hidden.
+enum class NewFiles { kUnnamed, kNamedWhereRefused, kNamedWithoutProc };
+
+// Returns the name of `way`, for the tests' names and messages.
+std::string nameOf(NewFiles way) {
+  switch (way) {
+    case NewFiles::kUnnamed:
+      return "Unnamed";
+    case NewFiles::kNamedWhereRefused:
+      return "NamedWhereRefused";
+    case NewFiles::kNamedWithoutProc:
+      return "NamedWithoutProc";
+  }
+  return "";
+}
+
+// Shows `way` by its name in the tests' messages.
+void PrintTo(NewFiles way, std::ostream* out) { *out << nameOf(way); }
+
+// The shell command that hides /proc, in a mount namespace of its own.
+const std::string kHideProc = "mount -t tmpfs none /proc";
+
+// Returned by runInterrupted() for a program that did not end in time.
+constexpr int kDidNotEnd = -3000;
+
+// How runInterrupted() starts the program.
+struct RunSettings {
+  std::string at = {};        // the signal: "CALL N SIGNAL"; empty: none
+  std::string fail = {};      // the failing calls: "CALL ON N RESULT"; or none
+  std::string counts = {};    // where the number of calls goes; or nowhere
+  std::string prefix = {};    // shell commands before the program
+  bool ignoreHangUp = false;  // started to ignore SIGHUP, as by nohup
+};
+
 // A source of 3500 tracks (four block files), and what an earlier, longer
 // conversion left: five block files.
-class InterruptionTest : public EndToEndTest {
+class InterruptionTest : public EndToEndTest,
+                         public testing::WithParamInterface<NewFiles> {
  protected:
   void SetUp() override {
     EndToEndTest::SetUp();
     if (!kLauncher.empty() || kSanitized || kWindowsProgram) {
       GTEST_SKIP() << "preloads a library into the native program";
+    }
+    if (GetParam() == NewFiles::kNamedWithoutProc &&
+        (geteuid() != 0 ||
+         std::system(("unshare -m sh -c " + quoted(kHideProc) + " 2>/dev/null")
+                         .c_str()) != 0)) {
+      GTEST_SKIP() << "hides /proc in a mount namespace of its own (root)";
     }
     std::string source = header() + "Label=a\n";
     for (int i = 0; i < 3500; ++i) {
@@ -25,86 +73,141 @@ class InterruptionTest : public EndToEndTest {
                 ",139.1),(35.2,139.2),(35.3,139.3),(35.4,139.4)\n";
     }
     put("DK.txt", source);
-    ASSERT_EQ(runInterrupted("", "-", nullptr), 0);
+    ASSERT_EQ(runInterrupted({}), 0);
     converted_ = files();
     ASSERT_EQ(converted_.size(), 5u);
     putEarlier();
     earlier_ = files();
   }
 
-  // Puts the block files of the earlier conversion in place of any others.
+  // Puts the block files of the earlier conversion in place of any others,
+  // and removes every file but them and the source.
   void putEarlier() {
+    for (const auto& entry : fs::directory_iterator(work())) {
+      if (entry.path().filename() != "DK.txt") fs::remove(entry.path());
+    }
     for (int block = 0; block <= 4; ++block) {
       put("DK.hMOR000" + std::to_string(block) + ".trk",
           "earlier " + std::to_string(block) + "\r\n");
     }
-    for (const auto& entry : fs::directory_iterator(work())) {
-      if (isOwnWorkingName(entry.path().filename().string())) {
-        fs::remove(entry.path());
-      }
-    }
   }
 
-  // Converts DK.txt with the signal `at` ("CALL N SIGNAL", see
-  // test/interrupt_at.cc; empty for none) and the shell commands `prefix`
-  // before the program; `counts`, when not "-", is where the number of
-  // system calls goes. Returns the exit status, or 1000 + the signal that
-  // ended the program; sets `signalled` to whether one did.
-  int runInterrupted(const std::string& at, const std::string& counts,
-                     bool* signalled, const std::string& prefix = "",
-                     bool ignoreHangUp = false) {
-    std::string environment = "LD_PRELOAD=" + quoted(TARVENIK2TRK_INTERRUPT_AT);
-    if (!at.empty()) environment += " TARVENIK2TRK_INTERRUPT_AT=" + quoted(at);
-    if (counts != "-") {
-      environment += " TARVENIK2TRK_INTERRUPT_COUNTS=" + quoted(counts);
+  // Returns the shell words that start the program (given after them) as
+  // `settings` say, in this test's way of making new files: with the
+  // preloaded library, and behind /proc hidden where that is the way.
+  std::string starter(const RunSettings& settings) {
+    const std::string fail =
+        GetParam() != NewFiles::kNamedWhereRefused ? settings.fail
+        : settings.fail.empty() ? "open tmpfile 1+ EOPNOTSUPP"
+                                : "open tmpfile 1+ EOPNOTSUPP;" + settings.fail;
+    std::string start = "env LD_PRELOAD=" + quoted(TARVENIK2TRK_INTERRUPT_AT);
+    if (!settings.at.empty()) {
+      start += " TARVENIK2TRK_INTERRUPT_AT=" + quoted(settings.at);
     }
+    if (!fail.empty()) start += " TARVENIK2TRK_FAIL_AT=" + quoted(fail);
+    if (!settings.counts.empty()) {
+      start += " TARVENIK2TRK_INTERRUPT_COUNTS=" + quoted(settings.counts);
+    }
+    if (GetParam() != NewFiles::kNamedWithoutProc) return start + " ";
+    return "unshare -m sh -c " + quoted(kHideProc + " && exec \"$0\" \"$@\"") +
+           " " + start + " ";
+  }
+
+  // Converts DK.txt as `settings` say, with standard output into the file
+  // "stdout" of dir(). Returns the exit status, 1000 + the signal that
+  // ended the program, or kDidNotEnd when it had not ended after a minute
+  // (it is killed then); sets `signalled` to whether a signal ended it.
+  int runInterrupted(const RunSettings& settings, bool* signalled = nullptr) {
     const std::string command =
-        startCommand("", prefix + "exec env " + environment + " ",
+        startCommand("", settings.prefix + "exec " + starter(settings),
                      {"DK.txt"}) +
         " > " + quoted((dir() / "stdout").string()) + " 2>/dev/null";
     const pid_t child = fork();
     if (child == 0) {
       for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
-      if (ignoreHangUp) std::signal(SIGHUP, SIG_IGN);
+      if (settings.ignoreHangUp) std::signal(SIGHUP, SIG_IGN);
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
+    if (child < 0) return -2000;
+    // The shell and what it starts each take the place of the one before.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::minutes(1);
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) return -2000;
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (ended == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return kDidNotEnd;
+    }
+    if (ended != child) return -2000;
     if (signalled != nullptr) *signalled = WIFSIGNALED(status);
     return WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : WEXITSTATUS(status);
   }
 
-  // Returns the number of calls of `call` in a healthy conversion.
-  long healthyCalls(const std::string& call) {
-    const std::string counts = (dir() / "counts").string();
-    EXPECT_EQ(runInterrupted("", counts, nullptr), 0);
+  // Returns the number of calls of each kind in the file `counts` that a
+  // run wrote (see test/interrupt_at.cc).
+  std::map<std::string, long> readCounts(const fs::path& counts) {
+    std::map<std::string, long> all;
     std::istringstream in(readFile(counts));
     std::string name;
     long number = 0;
-    while (in >> name >> number) {
-      if (name == call) break;
-    }
-    putEarlier();
-    return number;
+    while (in >> name >> number) all[name] = number;
+    return all;
   }
 
-  // Expects every block file to be the earlier one, or, when `newFrom` is
-  // not past the last, the new one from block 0 up to `newFrom` and the
-  // earlier one after it; and nothing else but, when `leftovers`, files
-  // under temporary names.
-  void expectBlockFiles(int newUpTo, bool leftovers) {
-    for (const auto& [name, content] : files()) {
-      if (isOwnWorkingName(name)) {
-        EXPECT_TRUE(leftovers) << name << " left behind";
-        continue;
-      }
-      const int block = name == "DK.txt" ? -1 : name[10] - '0';
-      const bool isNew = block >= 0 && block < newUpTo && block < 4;
-      EXPECT_TRUE(content == (isNew ? converted_ : earlier_)[name])
-          << name << (isNew ? " is not the new one" : " is not the earlier one");
+  // Returns the number of calls of each kind in a healthy conversion.
+  std::map<std::string, long> healthyCounts() {
+    const fs::path counts = dir() / "counts";
+    EXPECT_EQ(runInterrupted({.counts = counts.string()}), 0);
+    putEarlier();
+    return readCounts(counts);
+  }
+
+  // Returns the number of calls of `call` in a healthy conversion.
+  long healthyCalls(const std::string& call) { return healthyCounts()[call]; }
+
+  // Returns the call before which a file is made in this test's way of
+  // making new files: its being named when finished, or its being opened
+  // under a temporary name.
+  std::string namingCall() const {
+    return GetParam() == NewFiles::kUnnamed ? "linkat" : "open-new";
+  }
+
+  // Expects the work directory to hold exactly the files `expected`, but,
+  // when `leftovers`, others beside them.
+  void expectFiles(const std::map<std::string, std::string>& expected,
+                   bool leftovers) {
+    const std::map<std::string, std::string> now = files();
+    for (const auto& [name, content] : expected) {
+      const auto found = now.find(name);
+      EXPECT_TRUE(found != now.end()) << name << " is missing";
+      if (found == now.end()) continue;
+      EXPECT_TRUE(found->second == content)
+          << name << " is not as expected: " << found->second.size()
+          << " bytes for " << content.size();
     }
-    EXPECT_EQ(files().count("DK.hMOR0004.trk"), 1u);
+    for (const auto& [name, content] : now) {
+      EXPECT_TRUE(leftovers || expected.count(name) != 0)
+          << name << " left behind";
+    }
+  }
+
+  // Expects every block file to be the earlier one, or, when `newUpTo` is
+  // not past the last, the new one from block 0 up to `newUpTo` and the
+  // earlier one after it; and nothing else but the source and, when
+  // `leftovers`, files under other names.
+  void expectBlockFiles(int newUpTo, bool leftovers) {
+    std::map<std::string, std::string> expected = earlier_;
+    for (int block = 0; block < newUpTo && block < 4; ++block) {
+      const std::string name = "DK.hMOR000" + std::to_string(block) + ".trk";
+      expected[name] = converted_[name];
+    }
+    expectFiles(expected, leftovers);
   }
 
   std::map<std::string, std::string> converted_;
@@ -115,7 +218,7 @@ class InterruptionTest : public EndToEndTest {
 // files stay as they were, nothing is left, and the program ends by the
 // signal. During the commit the signal waits until every block file is
 // replaced.
-TEST_F(InterruptionTest, LeavesTheEarlierOrTheNewTrackFilesWhole) {
+TEST_P(InterruptionTest, LeavesTheEarlierOrTheNewTrackFilesWhole) {
   const long writes = healthyCalls("write");
   const long syncs = healthyCalls("fsync");
   const long renames = healthyCalls("rename");
@@ -124,9 +227,10 @@ TEST_F(InterruptionTest, LeavesTheEarlierOrTheNewTrackFilesWhole) {
   // Each block file's, then the folder's once the names have changed.
   ASSERT_EQ(syncs, 5);
   ASSERT_EQ(renames, 4);
-  // Each new file's temporary name; then each earlier file's second name,
-  // tried first at the name that the new file took.
-  ASSERT_EQ(links, 4 + 2 * 4);
+  // Each new file's temporary name where it is named when finished; then
+  // each earlier file's second name, tried first at the name that the new
+  // file took.
+  ASSERT_EQ(links, (GetParam() == NewFiles::kUnnamed ? 4 : 0) + 2 * 4);
   const struct {
     std::string call;
     long number;
@@ -134,8 +238,8 @@ TEST_F(InterruptionTest, LeavesTheEarlierOrTheNewTrackFilesWhole) {
   } points[] = {
       {"write", 1, false},      {"write", writes / 2, false},
       {"write", writes, false}, {"fsync", 1, false},
-      {"fsync", syncs - 1, false}, {"linkat", 2, false},
-      {"linkat", 6, false},     {"linkat", links, false},
+      {"fsync", syncs - 1, false}, {namingCall(), 2, false},
+      {"linkat", links, false},
       {"rename", 1, true},      {"rename", renames, true},
       {"fsync", syncs, true},
   };
@@ -145,7 +249,7 @@ TEST_F(InterruptionTest, LeavesTheEarlierOrTheNewTrackFilesWhole) {
                              " " + std::to_string(signal);
       SCOPED_TRACE(at);
       bool signalled = false;
-      EXPECT_EQ(runInterrupted(at, "-", &signalled), 1000 + signal);
+      EXPECT_EQ(runInterrupted({.at = at}, &signalled), 1000 + signal);
       EXPECT_TRUE(signalled);
       expectBlockFiles(point.committed ? 4 : 0, false);
       putEarlier();
@@ -156,23 +260,24 @@ TEST_F(InterruptionTest, LeavesTheEarlierOrTheNewTrackFilesWhole) {
 // SIGKILL cannot be caught: what it leaves is never a track file, and the
 // next conversion removes it. Killed while the names change, the block
 // files before the kill are the new ones.
-TEST_F(InterruptionTest, LeavesNoTrackFileThatIsNotWholeWhenKilled) {
+TEST_P(InterruptionTest, LeavesNoTrackFileThatIsNotWholeWhenKilled) {
   const long writes = healthyCalls("write");
+  const long links = healthyCalls("linkat");
   const std::pair<std::string, int> points[] = {
       {"write 1", 0},
       {"write " + std::to_string(writes / 2), 0},
       {"write " + std::to_string(writes), 0},
-      {"linkat 3", 0},
-      {"linkat 6", 0},
+      {namingCall() + " 3", 0},
+      {"linkat " + std::to_string(links), 0},
       {"rename 3", 2},
   };
   for (const auto& [point, newUpTo] : points) {
     const std::string at = point + " " + std::to_string(SIGKILL);
     SCOPED_TRACE(at);
     bool signalled = false;
-    EXPECT_EQ(runInterrupted(at, "-", &signalled), 1000 + SIGKILL);
+    EXPECT_EQ(runInterrupted({.at = at}, &signalled), 1000 + SIGKILL);
     expectBlockFiles(newUpTo, true);
-    EXPECT_EQ(runInterrupted("", "-", nullptr), 0);
+    EXPECT_EQ(runInterrupted({}), 0);
     expectBlockFiles(4, false);
     putEarlier();
   }
@@ -180,10 +285,11 @@ TEST_F(InterruptionTest, LeavesNoTrackFileThatIsNotWholeWhenKilled) {
 
 // A hang-up that the program was started to ignore (nohup) stays ignored:
 // the conversion goes on to its end.
-TEST_F(InterruptionTest, KeepsAnIgnoredHangUpIgnored) {
+TEST_P(InterruptionTest, KeepsAnIgnoredHangUpIgnored) {
   bool signalled = true;
-  EXPECT_EQ(runInterrupted("write 2 " + std::to_string(SIGHUP), "-",
-                           &signalled, "", true),
+  EXPECT_EQ(runInterrupted({.at = "write 2 " + std::to_string(SIGHUP),
+                            .ignoreHangUp = true},
+                           &signalled),
             0);
   EXPECT_FALSE(signalled);
   expectBlockFiles(4, false);
@@ -192,10 +298,10 @@ TEST_F(InterruptionTest, KeepsAnIgnoredHangUpIgnored) {
 // Past a file-size limit a write fails as on a full disk: the message, the
 // exit status of an output failure, the earlier block files whole, and no
 // signal (SIGXFSZ) ending the run.
-TEST_F(InterruptionTest, TakesAFileSizeLimitForAFailedWrite) {
+TEST_P(InterruptionTest, TakesAFileSizeLimitForAFailedWrite) {
   bool signalled = true;
   // 100 blocks of 512 bytes: less than a block file.
-  EXPECT_EQ(runInterrupted("", "-", &signalled, "ulimit -f 100 && "), 255);
+  EXPECT_EQ(runInterrupted({.prefix = "ulimit -f 100 && "}, &signalled), 255);
   EXPECT_FALSE(signalled);
   EXPECT_EQ(readFile(dir() / "stdout"),
             nothingReplaced(kCannotWrite, "DK.hMOR0000.trk"));
@@ -205,7 +311,7 @@ TEST_F(InterruptionTest, TakesAFileSizeLimitForAFailedWrite) {
 // On a full disk the same: here a small tmpfs of its own, which holds the
 // earlier block files and the source but not the new block files beside
 // them.
-TEST_F(InterruptionTest, LeavesTheEarlierTrackFilesOnAFullDisk) {
+TEST_P(InterruptionTest, LeavesTheEarlierTrackFilesOnAFullDisk) {
   if (geteuid() != 0 || std::system("command -v unshare >/dev/null") != 0) {
     GTEST_SKIP() << "mounts a tmpfs in a mount namespace of its own (root)";
   }
@@ -214,9 +320,12 @@ TEST_F(InterruptionTest, LeavesTheEarlierTrackFilesOnAFullDisk) {
       quoted("mount -t tmpfs -o size=512k none " + quoted(work().string()) +
              " 2>/dev/null || exit 99; cd " + quoted(work().string()) +
              " && cp ../DK.txt . && " +
-             "for b in 0 1 2 3 4; do printf 'earlier %s\\r\\n' $b > DK.hMOR000$b.trk; done && " +
-             quoted(kProgram) + " DK.txt; echo \"status $?\"; ls | sort; " +
-             "for b in 0 1 2 3 4; do printf 'earlier %s\\r\\n' $b | cmp -s - DK.hMOR000$b.trk || echo changed $b; done");
+             "for b in 0 1 2 3 4; do printf 'earlier %s\\r\\n' $b > "
+             "DK.hMOR000$b.trk; done && " +
+             starter({}) + quoted(kProgram) +
+             " DK.txt; echo \"status $?\"; ls | sort; " +
+             "for b in 0 1 2 3 4; do printf 'earlier %s\\r\\n' $b | cmp -s - "
+             "DK.hMOR000$b.trk || echo changed $b; done");
   fs::copy_file(work() / "DK.txt", dir() / "DK.txt");
   const int status = runCommand(command);
   if (status == 99) GTEST_SKIP() << "no tmpfs could be mounted";
@@ -230,6 +339,111 @@ TEST_F(InterruptionTest, LeavesTheEarlierTrackFilesOnAFullDisk) {
                           "DK.hMOR0002.trk\nDK.hMOR0003.trk\nDK.hMOR0004.trk\n"
                           "DK.txt\n");
 }
+
+// Each way of making new files is the one meant: files without a name until
+// they are finished where the folder can hold them and /proc is there,
+// else files under a temporary name from the start.
+TEST_P(InterruptionTest, MakesNewFilesTheWayMeant) {
+  std::map<std::string, long> counts = healthyCounts();
+  if (GetParam() == NewFiles::kUnnamed) {
+    EXPECT_GE(counts["open-tmpfile"], 4);
+    EXPECT_EQ(counts["open-new"], 0);
+  } else {
+    EXPECT_GE(counts["open-new"], 4);
+  }
+  if (GetParam() == NewFiles::kNamedWithoutProc) {
+    EXPECT_EQ(counts["open-tmpfile"], 0);
+  }
+}
+
+// A system call that fails as a file system may fail it. A write that is
+// interrupted or short is done again for the rest until the block file is
+// whole. A failure that no retry mends (a write that takes nothing, however
+// often it is tried) ends the conversion: the message names the block file,
+// the exit status is an output failure's, the earlier block files stay
+// whole and nothing is left. A folder that refuses files without a name
+// gets them under a temporary name. (A rename that fails after the first
+// one is not here: what it leaves is told elsewhere.)
+TEST_P(InterruptionTest, EndsEachFailedCallWholeOrWithTheEarlierFiles) {
+  const std::string converted = message(kRemains, "DK.hMOR0004.trk");
+  const struct {
+    std::string fail;  // see test/interrupt_at.cc
+    int status;
+    std::string output;
+    bool unnamedOnly;  // a call that only files without a name are made by
+  } cases[] = {
+      {"write 1 1 EINTR", 0, converted, false},
+      {"write 3 1 EINTR", 0, converted, false},
+      {"write * 1+ short", 0, converted, false},
+      {"write 2 1+ EINTR,short", 0, converted, false},
+      {"write 1 1+ zero", 255, nothingReplaced(kCannotWrite, "DK.hMOR0000.trk"),
+       false},
+      {"write 2 1+ EINTR,zero", 255,
+       nothingReplaced(kCannotWrite, "DK.hMOR0001.trk"), false},
+      {"write 4 1 ENOSPC", 255,
+       nothingReplaced(kCannotWrite, "DK.hMOR0003.trk"), false},
+      {"fsync file 1 EIO", 255,
+       nothingReplaced(kCannotWrite, "DK.hMOR0000.trk"), false},
+      {"fsync file 4 EIO", 255,
+       nothingReplaced(kCannotWrite, "DK.hMOR0003.trk"), false},
+      {"linkat unnamed 1 ENOSPC", 255,
+       nothingReplaced(kCannotWrite, "DK.hMOR0000.trk"), true},
+      {"linkat unnamed 3 EMLINK", 255,
+       nothingReplaced(kCannotWrite, "DK.hMOR0002.trk"), true},
+      {"rename hMOR0000.trk 1 EXDEV", 255,
+       nothingReplaced(kCannotReplace, "DK.hMOR0000.trk"), false},
+      {"rename hMOR0000.trk 1 EACCES", 255,
+       nothingReplaced(kCannotReplace, "DK.hMOR0000.trk"), false},
+      {"open tmpfile 1+ EOPNOTSUPP", 0, converted, true},
+      {"open tmpfile 1+ EISDIR", 0, converted, true},
+      {"open tmpfile 1+ EOPNOTSUPP;open new 1 EACCES", 255,
+       nothingReplaced(kCannotCreate, "DK.hMOR0000.trk"), false},
+      {"open tmpfile 1+ EOPNOTSUPP;open new 3 EROFS", 255,
+       nothingReplaced(kCannotCreate, "DK.hMOR0002.trk"), false},
+  };
+  const fs::path counts = dir() / "counts";
+  for (const auto& c : cases) {
+    if (c.unnamedOnly && GetParam() != NewFiles::kUnnamed) continue;
+    SCOPED_TRACE(c.fail);
+    fs::remove(counts);
+    EXPECT_EQ(runInterrupted({.fail = c.fail, .counts = counts.string()}),
+              c.status);
+    EXPECT_EQ(readFile(dir() / "stdout"), c.output);
+    EXPECT_GE(readCounts(counts)["last-failed"], 1) << "no call failed";
+    expectBlockFiles(c.status == 0 ? 4 : 0, false);
+    putEarlier();
+  }
+}
+
+// A new track file, with no earlier one of its name, has the mode that the
+// umask leaves of 0666, however it was made.
+TEST_P(InterruptionTest, GivesNewTrackFilesTheModeTheUmaskLeaves) {
+  const std::pair<std::string, fs::perms> umasks[] = {
+      {"022", static_cast<fs::perms>(0644)},
+      {"077", static_cast<fs::perms>(0600)},
+  };
+  for (const auto& [umask, mode] : umasks) {
+    SCOPED_TRACE("umask " + umask);
+    for (int block = 0; block <= 4; ++block) {
+      fs::remove(work() / ("DK.hMOR000" + std::to_string(block) + ".trk"));
+    }
+    EXPECT_EQ(runInterrupted({.prefix = "umask " + umask + " && "}), 0);
+    EXPECT_EQ(readFile(dir() / "stdout"), "");
+    expectFiles(converted_, false);
+    for (int block = 0; block < 4; ++block) {
+      const std::string name = "DK.hMOR000" + std::to_string(block) + ".trk";
+      EXPECT_EQ(fs::status(work() / name).permissions(), mode) << name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, InterruptionTest,
+                         testing::Values(NewFiles::kUnnamed,
+                                         NewFiles::kNamedWhereRefused,
+                                         NewFiles::kNamedWithoutProc),
+                         [](const testing::TestParamInfo<NewFiles>& info) {
+                           return nameOf(info.param);
+                         });
 
 }  // namespace
 }  // namespace end_to_end
