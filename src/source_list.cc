@@ -79,17 +79,19 @@ void SourceList::addFile(FileName name) {
   }
   identities_.insert(identity);
   const auto [first, added] =
-      outputs_.try_emplace(outputOf(name.bytes), sources_.size(), identity);
+      outputs_.try_emplace(outputOf(name.bytes), sources_.size());
+  // The same file again, by its name or another ("./a.txt", a link, a
+  // folder and a file in it), is converted once, or told once that it is
+  // not.
+  if (!listed_.emplace(first->second, identity).second) return;
   if (added) {
     sources_.push_back({std::move(name), Status::kOk, {}});
     return;
   }
-  // The same file by another name ("./a.txt", a link, a folder and a file
-  // in it) is converted once. Another file whose block files would be the
-  // same ("DK.txt" and "DK.v2.txt") is not converted, and neither is the
-  // first: no order of the names can make one's output the other's.
-  if (first->second.second == identity) return;
-  Source& earlier = sources_[first->second.first];
+  // Another file whose block files would be the same ("DK.txt" and
+  // "DK.v2.txt") is not converted, and neither is the first: no order of
+  // the names can make one's output the other's.
+  Source& earlier = sources_[first->second];
   earlier.problem = Status::kSameTrackFiles;
   sources_.push_back({std::move(name), Status::kSameTrackFiles,
                       earlier.name.bytes});

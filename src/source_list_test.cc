@@ -75,6 +75,10 @@ TEST(SourceListTest, ListsWhatEachNameGivenStandsFor) {
       {{"g/DK.txt_old", "g"},
        &kPosix,
        {"g/DK.txt_old" + kSame, "g/DK.txt" + kSame}},
+      // Each of them is listed once, however often it is named.
+      {{"g/DK.txt_old", "g", "g/DK.txt", "g/DK.txt_old", "g"},
+       &kPosix,
+       {"g/DK.txt_old" + kSame, "g/DK.txt" + kSame}},
       {{"f/a.txt", "f"}, &kPosix, {"f/a.txt", "f/A.txt", "f/b.TXT", "f/C.txt"}},
       {{"f", "f/a.txt", "f/"}, &kPosix,
        {"f/A.txt", "f/a.txt", "f/b.TXT", "f/C.txt"}},

@@ -123,6 +123,15 @@ TEST_F(EndToEndTest, NeverLetsOneSourceReplaceAnother) {
   EXPECT_EQ(files()["f/DK.hMOR0000.trk"], "earlier");
   EXPECT_EQ(files().size(), 3u);
 
+  // Told once, however often either is named.
+  clearWork();
+  put("DK.txt", big);
+  put("DK.v2.txt", small);
+  const std::string dot = kWindowsProgram ? ".\\" : "./";
+  EXPECT_EQ(runWith({"DK.txt", "DK.v2.txt", dot + "DK.v2.txt", "DK.txt"}), 1);
+  EXPECT_EQ(output(), sameTrackFiles("DK.v2.txt", "DK.txt"));
+  EXPECT_EQ(files().size(), 2u);
+
   // One stem in two cases: two files on Linux; on Windows two names whose
   // block files are one file. Neither is converted, whichever comes first.
   for (bool swapped : {false, true}) {
