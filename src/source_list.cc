@@ -4,9 +4,11 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "ascii_case.h"
+#include "system_names.h"
 
 namespace {
 
@@ -105,10 +107,16 @@ SourceList::Output SourceList::outputOf(const std::string& name) {
     output.folderName = std::move(parts.folder);
   }
   output.stem = std::move(parts.stem);
-  if (rules_.windows) {
-    for (char& c : output.stem) c = asciiLower(c);
-  }
   return output;
+}
+
+bool SourceList::OutputOrder::operator()(const Output& a,
+                                         const Output& b) const {
+  const auto folders =
+      std::tie(a.folder, a.folderName) <=> std::tie(b.folder, b.folderName);
+  if (folders != 0) return folders < 0;
+  return windows ? systemCompareIgnoringCase(a.stem, b.stem) < 0
+                 : a.stem < b.stem;
 }
 
 void SourceList::addFolder(const FileName& folder) {
