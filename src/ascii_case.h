@@ -1,7 +1,8 @@
 // Letters without case: the tool compares names where case does not count
 // (".TXT" is ".txt"; on Windows every name) by the letters A to Z alone,
 // so that no other byte, and no character beyond ASCII, is ever taken for
-// another.
+// another. Only whether two sources' block files would be one file is
+// decided by the system's own case rules (systemCompareIgnoringCase()).
 #ifndef TARVENIK2TRK_ASCII_CASE_H_
 #define TARVENIK2TRK_ASCII_CASE_H_
 

@@ -4,9 +4,11 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "ascii_case.h"
+#include "system_names.h"
 
 namespace {
 
@@ -79,17 +81,19 @@ void SourceList::addFile(FileName name) {
   }
   identities_.insert(identity);
   const auto [first, added] =
-      outputs_.try_emplace(outputOf(name.bytes), sources_.size(), identity);
+      outputs_.try_emplace(outputOf(name.bytes), sources_.size());
+  // The same file again, by its name or another ("./a.txt", a link, a
+  // folder and a file in it), is converted once, or told once that it is
+  // not.
+  if (!listed_.emplace(first->second, identity).second) return;
   if (added) {
     sources_.push_back({std::move(name), Status::kOk, {}});
     return;
   }
-  // The same file by another name ("./a.txt", a link, a folder and a file
-  // in it) is converted once. Another file whose block files would be the
-  // same ("DK.txt" and "DK.v2.txt") is not converted, and neither is the
-  // first: no order of the names can make one's output the other's.
-  if (first->second.second == identity) return;
-  Source& earlier = sources_[first->second.first];
+  // Another file whose block files would be the same ("DK.txt" and
+  // "DK.v2.txt") is not converted, and neither is the first: no order of
+  // the names can make one's output the other's.
+  Source& earlier = sources_[first->second];
   earlier.problem = Status::kSameTrackFiles;
   sources_.push_back({std::move(name), Status::kSameTrackFiles,
                       earlier.name.bytes});
@@ -103,10 +107,16 @@ SourceList::Output SourceList::outputOf(const std::string& name) {
     output.folderName = std::move(parts.folder);
   }
   output.stem = std::move(parts.stem);
-  if (rules_.windows) {
-    for (char& c : output.stem) c = asciiLower(c);
-  }
   return output;
+}
+
+bool SourceList::OutputOrder::operator()(const Output& a,
+                                         const Output& b) const {
+  const auto folders =
+      std::tie(a.folder, a.folderName) <=> std::tie(b.folder, b.folderName);
+  if (folders != 0) return folders < 0;
+  return windows ? systemCompareIgnoringCase(a.stem, b.stem) < 0
+                 : a.stem < b.stem;
 }
 
 void SourceList::addFolder(const FileName& folder) {

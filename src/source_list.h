@@ -49,9 +49,9 @@ class SourceList {
   /// matches, in name order, each folder for its .txt files. A file that is
   /// listed already under the same stem in the same folder, by this or any
   /// other name, is not listed again; a file of the same stem in the same
-  /// folder as a listed one, but another file, makes both kSameTrackFiles
-  /// (the folder is compared by identity, and under Windows rules the stem
-  /// with A to Z taken as a to z).
+  /// folder as a listed one, but another file, makes both kSameTrackFiles,
+  /// and is told once (the folder is compared by identity, and under
+  /// Windows rules the stem as systemCompareIgnoringCase() compares it).
   void addGiven(const FileName& name);
 
   /// Adds `name`, typed at the prompt, as a file: a folder or a pattern
@@ -78,8 +78,14 @@ class SourceList {
   struct Output {
     FileIdentity folder;
     std::string folderName;  // where the folder cannot be identified
-    std::string stem;        // under Windows rules with A to Z as a to z
-    auto operator<=>(const Output&) const = default;
+    std::string stem;
+  };
+  /// The order of outputs: by folder, then by stem, where under Windows
+  /// rules case does not count.
+  struct OutputOrder {
+    bool windows;
+    /// Returns true when `a` comes before `b`.
+    bool operator()(const Output& a, const Output& b) const;
   };
   /// Returns the output of the source `name`.
   Output outputOf(const std::string& name);
@@ -89,8 +95,12 @@ class SourceList {
   std::vector<Source> sources_;
   std::set<FileIdentity> identities_;
   /// For each output, the place in sources_ of the first source listed
-  /// for it, and that source's identity.
-  std::map<Output, std::pair<std::size_t, FileIdentity>> outputs_;
+  /// for it.
+  std::map<Output, std::size_t, OutputOrder> outputs_{
+      OutputOrder{rules_.windows}};
+  /// Each file listed, by the place in sources_ of the first source listed
+  /// for its output (which stands for that output).
+  std::set<std::pair<std::size_t, FileIdentity>> listed_;
 };
 
 #endif  // TARVENIK2TRK_SOURCE_LIST_H_

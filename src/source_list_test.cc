@@ -75,6 +75,10 @@ TEST(SourceListTest, ListsWhatEachNameGivenStandsFor) {
       {{"g/DK.txt_old", "g"},
        &kPosix,
        {"g/DK.txt_old" + kSame, "g/DK.txt" + kSame}},
+      // Each of them is listed once, however often it is named.
+      {{"g/DK.txt_old", "g", "g/DK.txt", "g/DK.txt_old", "g"},
+       &kPosix,
+       {"g/DK.txt_old" + kSame, "g/DK.txt" + kSame}},
       {{"f/a.txt", "f"}, &kPosix, {"f/a.txt", "f/A.txt", "f/b.TXT", "f/C.txt"}},
       {{"f", "f/a.txt", "f/"}, &kPosix,
        {"f/A.txt", "f/a.txt", "f/b.TXT", "f/C.txt"}},
@@ -137,6 +141,55 @@ TEST(SourceListTest, OrdersNamesWithAToZTakenAsLowerCase) {
       EXPECT_EQ(names, (std::vector<std::string>{"f/" + c.first + ".txt",
                                                  "f/" + c.second + ".txt"}))
           << c.first << " " << c.second;
+    }
+  }
+}
+
+// Under Windows rules two stems are one where case does not count: on
+// Windows by the system's case rules, which NTFS keeps, beyond ASCII too
+// (UTF-16 unit by unit); where those rules are only modelled, by A to Z
+// alone. A character is never taken for another that only looks like it.
+// Two files of one stem in one folder are not converted.
+TEST(SourceListTest, TakesStemsAlikeButForCaseAsOneUnderWindowsRules) {
+#ifdef _WIN32
+  constexpr bool kSystemCase = true;
+#else
+  constexpr bool kSystemCase = false;
+#endif
+  enum Alike { kApart, kByAscii, kOnWindows };
+  struct Case {
+    std::string a, b;
+    Alike alike;
+  };
+  const Case cases[] = {
+      {"DK", "dk", kByAscii},
+      {"\xC3\x84", "\xC3\xA4", kOnWindows},              // Ä ä
+      {"Caf\xC3\xA9", "CAF\xC3\x89", kOnWindows},        // Café CAFÉ
+      {"\xCE\xA9", "\xCF\x89", kOnWindows},              // Ω ω
+      {"\xD0\x94", "\xD0\xB4", kOnWindows},              // Д д
+      {"\xEF\xBC\xA1", "\xEF\xBD\x81", kOnWindows},      // Ａ ａ
+      {"\xC3\x84", "A", kApart},                         // Ä A
+      {"\xC3\x84", "A\xCC\x88", kApart},                 // Ä, A and ¨
+      {"\xC3\x9F", "ss", kApart},                        // ß ss
+      {"\xE2\x84\xAA", "k", kApart},                     // Kelvin, k
+      {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", kApart},  // 𐐀 𐐨
+  };
+  for (const Case& c : cases) {
+    for (const PathRules* rules : {&kPosix, &kWindows}) {
+      MemoryFileSystem files;
+      files.directories = {"f"};
+      const std::vector<std::string> names = {"f/" + c.a + ".txt", "f/M.txt",
+                                              "f/" + c.b + ".v2.txt"};
+      for (const std::string& name : names) files.files[name] = "source";
+      SourceList list(files, *rules);
+      for (const std::string& name : names) list.addGiven({name, true});
+      const bool one =
+          rules->windows &&
+          (c.alike == kByAscii || (c.alike == kOnWindows && kSystemCase));
+      const std::string same = one ? kSame : "";
+      EXPECT_EQ(entries(list), (std::vector<std::string>{
+                                   names[0] + same, names[1], names[2] + same}))
+          << c.a << " " << c.b << " " << rules->windows;
     }
   }
 }

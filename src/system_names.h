@@ -5,6 +5,7 @@
 #ifndef TARVENIK2TRK_SYSTEM_NAMES_H_
 #define TARVENIK2TRK_SYSTEM_NAMES_H_
 
+#include <compare>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -34,6 +35,14 @@ std::filesystem::path systemPath(const std::string& name);
 /// in the ANSI code page, as the source's own text is, with "?" for each
 /// character that the code page cannot hold.
 std::string systemHeadingText(std::string_view layerName);
+
+/// Returns how the names `a` and `b` (UTF-8) compare where case does not
+/// count, as under Windows rules: equivalent when they are one name. On
+/// Windows by the system's case rules, which NTFS keeps ("Ä" and "ä" are
+/// one name), UTF-16 unit by unit; elsewhere, where Windows rules are only
+/// modelled (tests, fuzzing), with A to Z taken as a to z alone.
+std::weak_ordering systemCompareIgnoringCase(std::string_view a,
+                                             std::string_view b);
 
 /// Returns true when `path` is a regular file (through links).
 bool systemIsFile(const std::filesystem::path& path);

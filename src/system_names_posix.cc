@@ -1,8 +1,10 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
+#include "ascii_case.h"
 #include "system_names.h"
 
 namespace fs = std::filesystem;
@@ -20,6 +22,14 @@ fs::path systemPath(const std::string& name) {
 
 std::string systemHeadingText(std::string_view layerName) {
   return std::string(layerName);
+}
+
+std::weak_ordering systemCompareIgnoringCase(std::string_view a,
+                                             std::string_view b) {
+  auto lower = [](char c) { return static_cast<unsigned char>(asciiLower(c)); };
+  return std::lexicographical_compare_three_way(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [&](char x, char y) { return lower(x) <=> lower(y); });
 }
 
 bool systemIsFile(const fs::path& path) {

@@ -123,6 +123,21 @@ std::string systemHeadingText(std::string_view layerName) {
   return text;
 }
 
+std::weak_ordering systemCompareIgnoringCase(std::string_view a,
+                                             std::string_view b) {
+  // Bytes that are no UTF-8, which no file's name holds, are read as
+  // U+FFFD: two such names may be taken as one, which keeps both from
+  // being converted, never lets one replace the other.
+  std::wstring wideA, wideB;
+  appendFromCodePage(CP_UTF8, a, false, &wideA);
+  appendFromCodePage(CP_UTF8, b, false, &wideB);
+  // The lengths are those of names, far below INT_MAX.
+  const int order =
+      CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()),
+                           wideB.data(), static_cast<int>(wideB.size()), TRUE);
+  return order <=> CSTR_EQUAL;
+}
+
 bool systemIsFile(const fs::path& path) {
   BY_HANDLE_FILE_INFORMATION information;
   return examine(path, &information) &&

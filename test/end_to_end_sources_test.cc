@@ -123,18 +123,48 @@ TEST_F(EndToEndTest, NeverLetsOneSourceReplaceAnother) {
   EXPECT_EQ(files()["f/DK.hMOR0000.trk"], "earlier");
   EXPECT_EQ(files().size(), 3u);
 
+  // Told once, however often either is named.
+  clearWork();
+  put("DK.txt", big);
+  put("DK.v2.txt", small);
+  const std::string dot = kWindowsProgram ? ".\\" : "./";
+  EXPECT_EQ(runWith({"DK.txt", "DK.v2.txt", dot + "DK.v2.txt", "DK.txt"}), 1);
+  EXPECT_EQ(output(), sameTrackFiles("DK.v2.txt", "DK.txt"));
+  EXPECT_EQ(files().size(), 2u);
+
   // One stem in two cases: two files on Linux; on Windows two names whose
-  // block files are one file. Neither is converted, whichever comes first.
-  for (bool swapped : {false, true}) {
-    clearWork();
-    std::string earlier = kWindowsProgram ? "DK.txt" : "DK.TXT";
-    std::string later = kWindowsProgram ? "dk.v2.txt" : "DK.txt";
-    put(earlier, big);
-    put(later, small);
-    if (swapped) std::swap(earlier, later);
-    EXPECT_EQ(runWith({earlier, later}), 1);
-    EXPECT_EQ(output(), sameTrackFiles(later, earlier));
-    EXPECT_EQ(files().size(), 2u);
+  // block files are one file, by its case rules for letters beyond ASCII
+  // too (Ä and ä, apart on Linux), whatever wine's own lookup of names.
+  // Neither is converted, whichever comes first. A pipe is given the names
+  // in the ANSI code page: 1252 holds Ä and ä, 932 neither ("?").
+  struct Pair {
+    std::string earlier, later;  // on the disk, in UTF-8
+    std::string shownEarlier, shownLater;
+    bool one;  // their stems are one
+  };
+  const bool latin1 = kCodePage == "1252";
+  const Pair pairs[] = {
+      kWindowsProgram ? Pair{"DK.txt", "dk.v2.txt", "DK.txt", "dk.v2.txt", true}
+                      : Pair{"DK.TXT", "DK.txt", "DK.TXT", "DK.txt", true},
+      {"\xC3\x84.txt", "\xC3\xA4.v2.txt", latin1 ? "\xC4.txt" : "?.txt",
+       latin1 ? "\xE4.v2.txt" : "?.v2.txt", kWindowsProgram},
+  };
+  for (const Pair& pair : pairs) {
+    for (bool swapped : {false, true}) {
+      clearWork();
+      put(pair.earlier, big);
+      put(pair.later, small);
+      std::vector<std::string> names = {pair.earlier, pair.later};
+      std::string told = sameTrackFiles(pair.shownLater, pair.shownEarlier);
+      if (swapped) {
+        std::swap(names[0], names[1]);
+        told = sameTrackFiles(pair.shownEarlier, pair.shownLater);
+      }
+      EXPECT_EQ(runWith(names), pair.one ? 1 : 0) << names[0];
+      EXPECT_EQ(output(), pair.one ? told : "") << names[0];
+      // (Apart, the big source makes two block files, the small one one.)
+      EXPECT_EQ(files().size(), pair.one ? 2u : 5u) << names[0];
+    }
   }
 
   // A block file given as a source stays byte for byte as it was.
