@@ -1,5 +1,7 @@
 // End-to-end: names longer than any path, typed or given. Such a name
 // names no file; it is never held whole, and a message shows its start.
+// And names as long as a folder takes: every block file whose name fits
+// is converted, the earlier one replaced.
 #include "end_to_end.h"
 
 namespace end_to_end {
@@ -64,6 +66,29 @@ TEST_F(EndToEndTest, SaysWhyATypedNameIsRefusedAtATerminal) {
     EXPECT_EQ(terminal.shown().substr(terminal.shown().size() - end.size()),
               end)
         << setting;
+  }
+}
+
+// A block file's name of 255 bytes, the most that Linux's file systems
+// take, is converted and replaces the earlier one: what the program writes
+// while it works has no longer name. An ASCII stem and a Japanese one
+// (UTF-8, three bytes a character).
+TEST_F(EndToEndTest, ConvertsWhereverTheBlockFileNameFits) {
+  if (kWindowsProgram) GTEST_SKIP() << "Linux's limit of 255 bytes a name";
+  std::string japanese;
+  for (int i = 0; i < 80; ++i) japanese += "\xE3\x81\x82";  // あ
+  for (const std::string& stem :
+       {std::string(242, 's'), japanese + "ab"}) {
+    clearWork();
+    const std::string block = stem + ".hMOR0000.trk";
+    ASSERT_EQ(block.size(), 255u);
+    put(stem + ".txt", header() + "Label=a\nData=1,2\n");
+    put(block, "earlier");
+    EXPECT_EQ(runWith({stem + ".txt"}), 0);
+    EXPECT_EQ(output(), "");
+    EXPECT_EQ(files(), (std::map<std::string, std::string>{
+                           {stem + ".txt", header() + "Label=a\nData=1,2\n"},
+                           {block, track("a(1)", "T  N1   E2\r\n")}}));
   }
 }
 

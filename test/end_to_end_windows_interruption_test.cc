@@ -63,7 +63,7 @@ class WindowsInterruptionTest : public EndToEndTest {
     EXPECT_LE(temporaries(), leftovers) << "files left under temporary names";
     for (const auto& [name, content] : actual) {
       const auto found = expected.find(name);
-      if (name.ends_with(".tarvenik2trk-tmp")) {
+      if (isOwnWorkingName(name)) {
         continue;
       } else if (found == expected.end()) {
         ADD_FAILURE() << name << " left behind";
@@ -78,12 +78,13 @@ class WindowsInterruptionTest : public EndToEndTest {
     }
   }
 
-  // Returns the number of files under a temporary name beside the source.
+  // Returns the number of files under a temporary name beside the source,
+  // the lock file among them.
   int temporaries() const {
     int count = 0;
     for (const auto& entry : fs::directory_iterator(work())) {
       const std::string name = entry.path().filename().string();
-      count += name.ends_with(".tarvenik2trk-tmp") ? 1 : 0;
+      count += isOwnWorkingName(name) ? 1 : 0;
     }
     return count;
   }
@@ -144,7 +145,8 @@ class WindowsInterruptionTest : public EndToEndTest {
 // (DK.hMOR0200.trk and on) stands. The system removes the files under
 // temporary names, marked for deletion, as the killed program's handles
 // close; a file created but not yet marked when the kill came (the newest)
-// is left, and the next conversion removes it, ending with all the new
+// is left, and so are, killed while the names change, the earlier files'
+// second names; the next conversion removes them, ending with all the new
 // block files.
 TEST_F(WindowsInterruptionTest, LeavesEveryTrackFileWholeWhenKilled) {
   prepare(300, 200);
@@ -171,14 +173,16 @@ TEST_F(WindowsInterruptionTest, LeavesEveryTrackFileWholeWhenKilled) {
     waitpid(child, nullptr, 0);
     ASSERT_TRUE(reached) << "the program ended before the point";
     // wineserver closes the handles of a process that died.
-    waitFor(-1, 10, [&] { return temporaries() <= 1; });
+    waitFor(-1, 10, [&] {
+      return temporaries() <= (point.temporaries == 0 ? 200 : 1);
+    });
     int newUpTo = 0;
     while (newUpTo < 300 && readFile(work() / blockName(newUpTo)) ==
                                 converted_[blockName(newUpTo)]) {
       ++newUpTo;
     }
     EXPECT_EQ(newUpTo > 0, point.temporaries == 0);
-    expectBlockFiles(newUpTo, 1);
+    expectBlockFiles(newUpTo, point.temporaries == 0 ? 200 : 1);
     EXPECT_EQ(runWith({"DK.txt"}), 0);
     EXPECT_EQ(output(), "");
     expectBlockFiles(300);
