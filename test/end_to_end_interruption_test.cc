@@ -49,6 +49,8 @@ struct RunSettings {
   std::string counts = {};    // where the number of calls goes; or nowhere
   std::string prefix = {};    // shell commands before the program
   bool ignoreHangUp = false;  // started to ignore SIGHUP, as by nohup
+  std::string source = "DK.txt";  // the source given
+  std::string out = "stdout";     // the file of dir() that gets its output
 };
 
 // A source of 3500 tracks (four block files), and what an earlier, longer
@@ -118,10 +120,19 @@ class InterruptionTest : public EndToEndTest,
   // ended the program, or kDidNotEnd when it had not ended after a minute
   // (it is killed then); sets `signalled` to whether a signal ended it.
   int runInterrupted(const RunSettings& settings, bool* signalled = nullptr) {
+    const pid_t child = start(settings);
+    if (child < 0) return -2000;
+    return waitForEnd(child, signalled);
+  }
+
+  // Starts the program as `settings` say, as runInterrupted() does, and
+  // returns its process id (the shell's, which the program takes the place
+  // of), or -1.
+  pid_t start(const RunSettings& settings) {
     const std::string command =
         startCommand("", settings.prefix + "exec " + starter(settings),
-                     {"DK.txt"}) +
-        " > " + quoted((dir() / "stdout").string()) + " 2>/dev/null";
+                     {settings.source}) +
+        " > " + quoted((dir() / settings.out).string()) + " 2>/dev/null";
     const pid_t child = fork();
     if (child == 0) {
       for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
@@ -129,7 +140,12 @@ class InterruptionTest : public EndToEndTest,
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    if (child < 0) return -2000;
+    return child;
+  }
+
+  // Waits up to a minute for `child` (from start()) to end, as
+  // runInterrupted() does; returns what that returns.
+  int waitForEnd(pid_t child, bool* signalled = nullptr) {
     // The shell and what it starts each take the place of the one before.
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -434,6 +450,158 @@ TEST_P(InterruptionTest, GivesNewTrackFilesTheModeTheUmaskLeaves) {
       const std::string name = "DK.hMOR000" + std::to_string(block) + ".trk";
       EXPECT_EQ(fs::status(work() / name).permissions(), mode) << name;
     }
+  }
+}
+
+// The system refuses a rename partway through the commit (EIO, EBUSY, an
+// immutable file's EPERM): the block files already replaced take their
+// earlier files back, so that nothing is replaced, as the message says,
+// and nothing is left.
+TEST_P(InterruptionTest, UndoesACommitRefusedPartway) {
+  const struct {
+    std::string fail;
+    std::string block;
+  } cases[] = {
+      {"rename hMOR0001.trk 1 EPERM", "DK.hMOR0001.trk"},
+      {"rename hMOR0002.trk 1 EIO", "DK.hMOR0002.trk"},
+      {"rename hMOR0003.trk 1 EBUSY", "DK.hMOR0003.trk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fail);
+    EXPECT_EQ(runInterrupted({.fail = c.fail}), 255);
+    EXPECT_EQ(readFile(dir() / "stdout"),
+              nothingReplaced(kCannotReplace, c.block));
+    expectBlockFiles(0, false);
+    putEarlier();
+  }
+}
+
+// Where an earlier file cannot take its name back either, the message does
+// not say that nothing was replaced, and the earlier file stays under its
+// second name, which the next conversion removes.
+TEST_P(InterruptionTest, TellsWhatStaysReplacedWhenAnEarlierFileCannotComeBack) {
+  // The third block file's rename is refused, then the rename that would
+  // give the second its earlier file back.
+  EXPECT_EQ(runInterrupted(
+                {.fail = "rename hMOR0002.trk 1 EIO;rename hMOR0001.trk 2 EIO"}),
+            255);
+  EXPECT_EQ(readFile(dir() / "stdout"),
+            message(kCannotReplace, "DK.hMOR0002.trk"));
+  std::map<std::string, std::string> expected = earlier_;
+  expected["DK.hMOR0001.trk"] = converted_["DK.hMOR0001.trk"];
+  expected["DK.hMOR0001.~01"] = earlier_["DK.hMOR0001.trk"];
+  expectFiles(expected, false);
+  EXPECT_EQ(runInterrupted({}), 0);
+  expectBlockFiles(4, false);
+}
+
+// A replaced track file keeps its permission bits, and its owner and group
+// where the program may set them (root); one with no earlier file follows
+// the umask.
+TEST_P(InterruptionTest, KeepsThePermissionsOfEachReplacedFile) {
+  const bool root = geteuid() == 0;
+  fs::permissions(work() / "DK.hMOR0000.trk", static_cast<fs::perms>(0600));
+  fs::permissions(work() / "DK.hMOR0001.trk", static_cast<fs::perms>(0640));
+  fs::permissions(work() / "DK.hMOR0002.trk", static_cast<fs::perms>(0604));
+  fs::remove(work() / "DK.hMOR0003.trk");
+  if (root) {
+    ASSERT_EQ(chown((work() / "DK.hMOR0001.trk").c_str(), 65534, 65533), 0);
+  }
+  EXPECT_EQ(runInterrupted({.prefix = "umask 022 && "}), 0);
+  expectBlockFiles(4, false);
+  const std::pair<std::string, unsigned> modes[] = {
+      {"DK.hMOR0000.trk", 0600},
+      {"DK.hMOR0001.trk", 0640},
+      {"DK.hMOR0002.trk", 0604},
+      {"DK.hMOR0003.trk", 0644},
+  };
+  for (const auto& [name, mode] : modes) {
+    struct stat status;
+    ASSERT_EQ(stat((work() / name).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode) << name;
+    const bool given = root && name == "DK.hMOR0001.trk";
+    EXPECT_EQ(status.st_uid, given ? 65534u : geteuid()) << name;
+    EXPECT_EQ(status.st_gid, given ? 65533u : getegid()) << name;
+  }
+}
+
+// What is at a temporary name that the program did not make (a link, a
+// FIFO) is never written through nor removed: not when the run is
+// interrupted, not when it converts; the new files take other names.
+TEST_P(InterruptionTest, NeverTouchesWhatItDidNotMakeAtATemporaryName) {
+  const fs::path link = work() / "DK.hMOR0000.~00";
+  const fs::path fifo = work() / "DK.hMOR0001.~00";
+  auto untouched = [&] {
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readFile(work() / "target"), "kept");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+  };
+  for (const std::string& at :
+       {"write 2 " + std::to_string(SIGINT), std::string()}) {
+    SCOPED_TRACE(at.empty() ? "converted" : at);
+    putEarlier();
+    put("target", "kept");
+    fs::create_symlink("target", link);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    bool signalled = false;
+    EXPECT_EQ(runInterrupted({.at = at}, &signalled),
+              at.empty() ? 0 : 1000 + SIGINT);
+    untouched();
+    fs::remove(link);
+    fs::remove(fifo);
+    fs::remove(work() / "target");
+    expectBlockFiles(at.empty() ? 4 : 0, false);
+  }
+}
+
+// Two runs that write the same block files (DK.txt and DK.v2.txt, one
+// stem) take turns: the later waits while the earlier, paused at a point
+// of its work, holds them; it touches nothing of it, tells nothing to a
+// file, and replaces the earlier run's block files when it has ended. Each
+// run ends 0, and the folder holds the later run's set.
+TEST_P(InterruptionTest, RunsOfOneStemTakeTurns) {
+  std::string second = readFile(work() / "DK.txt");
+  second.replace(second.find("Label=a"), 7, "Label=b");
+  putEarlier();
+  put("DK.v2.txt", second);
+  ASSERT_EQ(runInterrupted({.source = "DK.v2.txt"}), 0);
+  std::map<std::string, std::string> secondSet = files();
+  ASSERT_NE(secondSet["DK.hMOR0000.trk"], converted_["DK.hMOR0000.trk"]);
+  const std::string remains = message(kRemains, "DK.hMOR0004.trk");
+  for (const std::string& point : {namingCall() + " 2", std::string("rename 1")}) {
+    SCOPED_TRACE(point);
+    putEarlier();
+    put("DK.v2.txt", second);
+    const pid_t first =
+        start({.at = point + " " + std::to_string(SIGSTOP)});
+    ASSERT_GT(first, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, WUNTRACED), first);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    const std::map<std::string, std::string> paused = files();
+    const pid_t later = start({.source = "DK.v2.txt", .out = "stdout2"});
+    ASSERT_GT(later, 0);
+    // Two seconds in which the later run must change nothing.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline && files() == paused &&
+           waitpid(later, &status, WNOHANG) == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(files() == paused) << "the later run did not wait";
+    EXPECT_EQ(readFile(dir() / "stdout2"), "");
+    kill(first, SIGCONT);
+    EXPECT_EQ(waitForEnd(first), 0);
+    EXPECT_EQ(waitForEnd(later), 0);
+    EXPECT_EQ(readFile(dir() / "stdout"), remains);
+    EXPECT_EQ(readFile(dir() / "stdout2"), remains);
+    std::map<std::string, std::string> expected = earlier_;
+    for (int block = 0; block < 4; ++block) {
+      const std::string name = "DK.hMOR000" + std::to_string(block) + ".trk";
+      expected[name] = secondSet[name];
+    }
+    expected["DK.v2.txt"] = second;
+    expectFiles(expected, false);
   }
 }
 
