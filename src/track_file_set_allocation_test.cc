@@ -1,13 +1,16 @@
-// Whether a conversion left early allocates while its output is discarded. Every allocation of
-// this test program goes through the operator new below, so it is a program
-// of its own: the replacement applies to no other test.
+// Whether a conversion left early allocates while its output is discarded,
+// and what memory running out does to a commit. Every allocation of this
+// test program goes through the operator new below, so it is a program of
+// its own: the replacement applies to no other test.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "run_output.h"
 #include "track_file_set.h"
@@ -16,6 +19,8 @@ namespace {
 // The number of allocations made while countAllocations is set.
 int allocations = 0;
 bool countAllocations = false;
+// The number (from 1) of the counted allocation that fails; 0 for none.
+int failAllocation = 0;
 }  // namespace
 
 // (GCC takes the free() of a replaced operator delete for a mismatch.)
@@ -23,7 +28,9 @@ bool countAllocations = false;
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 void* operator new(std::size_t size) {
-  if (countAllocations) ++allocations;
+  if (countAllocations && ++allocations == failAllocation) {
+    throw std::bad_alloc();
+  }
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
@@ -113,6 +120,107 @@ TEST(TrackFileSetAllocationTest, LeftEarlyDiscardsItsFileWithoutAllocating) {
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(disk.writes, 0);
   EXPECT_EQ(disk.removed, 1);
+}
+
+// A disk of three block files that allocates nothing once they exist: it
+// keeps which of them are the new ones.
+class CommitDisk : public FileSystem {
+ public:
+  static constexpr int kBlocks = 3;
+  bool isNew[kBlocks] = {};
+  int created = 0;
+  bool renaming = false;  // a new file took its name
+
+  Status openForReading(const std::string& path,
+                        std::unique_ptr<ReadableFile>*) override {
+    return Status::Failure(Status::kCannotOpen, path);
+  }
+  Status create(const std::string&,
+                std::unique_ptr<WritableFile>* file) override {
+    class File : public WritableFile {
+     public:
+      File(CommitDisk& disk, int block) : disk_(disk), block_(block) {}
+      bool write(const char*, std::size_t) override { return true; }
+      bool finish() override { return true; }
+      bool sync() override { return true; }
+      bool keep() override { return true; }
+      bool commit() override {
+        disk_.renaming = true;
+        disk_.isNew[block_] = true;
+        return true;
+      }
+      bool revert() override {
+        disk_.isNew[block_] = false;
+        return true;
+      }
+      FileIdentity identity() const override {
+        return {0, static_cast<std::uint64_t>(block_)};
+      }
+      int error() const override { return 0; }
+
+     private:
+      CommitDisk& disk_;
+      int block_;
+    };
+    *file = std::make_unique<File>(*this, created++);
+    return Status::Ok();
+  }
+  Status checkReplaceable(const std::string&) override { return Status::Ok(); }
+  void removeLeftover(const std::string&) override {}
+  Locking lock(const std::string&, bool, std::unique_ptr<FileLock>*) override {
+    return Locking::kUnavailable;
+  }
+  void syncFolder(const std::string&) override {}
+  bool identify(const std::string&, FileIdentity*) override { return false; }
+  bool isFolder(const std::string&) override { return false; }
+  bool listFiles(const std::string&, std::vector<FileName>*) override {
+    return false;
+  }
+  bool listMatches(const std::string&, std::vector<FileName>*) override {
+    return false;
+  }
+};
+
+// Memory running out at any allocation of a commit, each in turn, happens
+// before the first name changes: the earlier block files all stay, and the
+// commit allocates nothing once the names change, so that a commit that
+// began to change them ends with all the new ones, and says so.
+TEST(RunOutputAllocationTest, RunningOutOfMemoryInACommitLeavesOneWholeSet) {
+  for (int failing = 1;; ++failing) {
+    SCOPED_TRACE("allocation " + std::to_string(failing));
+    CommitDisk disk;
+    RunOutput output(disk, kNoSources);
+    // A stem too long for a string's inline room: each name allocates.
+    ASSERT_TRUE(output.begin(std::string(100, 's'), 0, false));
+    for (int block = 0; block < CommitDisk::kBlocks; ++block) {
+      WritableFile* file = nullptr;
+      ASSERT_TRUE(output.createBlock(&file).ok());
+    }
+    allocations = 0;
+    failAllocation = failing;
+    countAllocations = true;
+    bool ranOut = false;
+    Status committed;
+    try {
+      committed = output.commit();
+    } catch (const std::bad_alloc&) {
+      ranOut = true;
+    }
+    countAllocations = false;
+    failAllocation = 0;
+    if (ranOut) {
+      EXPECT_FALSE(disk.renaming) << "ran out of memory while renaming";
+      output.discard();
+      for (bool isNew : disk.isNew) EXPECT_FALSE(isNew);
+      continue;
+    }
+    // Past the commit's last allocation: it went well.
+    EXPECT_TRUE(committed.ok());
+    for (bool isNew : disk.isNew) EXPECT_TRUE(isNew);
+    EXPECT_EQ(output.blockCount(), CommitDisk::kBlocks);
+    EXPECT_GT(failing, 2);
+    break;
+  }
 }
 
 }  // namespace
