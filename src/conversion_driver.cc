@@ -207,6 +207,7 @@ int ConversionDriver::convert(const SourceList& list, std::size_t index,
     // files are left as they were written.
     const std::size_t earlier = output.earlierSource();
     if (earlier != RunOutput::kNoSource) {
+      output.discard();
       sameTrackFiles(name, list.sources()[earlier].name.bytes);
       return 1;
     }

@@ -59,7 +59,9 @@ FileSystem::Locking lockSystemFile(const fs::path& path, bool wait,
     int descriptor;
     {
       DeferredInterruptions deferred;
-      constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+      // For reading: flock() needs no more, and another user's lock file
+      // locks as well.
+      constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
       descriptor = ::open(path.c_str(), kFlags);
       if (descriptor < 0 && errno == ENOENT) {
         descriptor = ::open(path.c_str(), kFlags | O_CREAT, 0666);
