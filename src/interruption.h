@@ -38,11 +38,19 @@ class RemovedOnInterruption {
   RemovedOnInterruption(const RemovedOnInterruption&) = delete;
   RemovedOnInterruption& operator=(const RemovedOnInterruption&) = delete;
 
+  /// Removes every file that lives; called by the handler of an
+  /// interruption, with the list whole. Allocates nothing.
+  static void removeAll();
+
  private:
-  friend struct RemovedOnInterruptionList;
+  static RemovedOnInterruption* first_;
   const std::filesystem::path::value_type* path_;
   RemovedOnInterruption* next_ = nullptr;
   RemovedOnInterruption* previous_ = nullptr;
 };
+
+/// Removes the file `path` as a handler of an interruption may: by the one
+/// system call, allocating nothing.
+void removeOnInterruption(const std::filesystem::path::value_type* path);
 
 #endif  // TARVENIK2TRK_INTERRUPTION_H_

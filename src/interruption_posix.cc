@@ -19,41 +19,12 @@ sigset_t interruptions() {
   return set;
 }
 
-// The files to remove on an interruption, changed only while interruptions
-// wait, so that the handler always finds a whole list.
-RemovedOnInterruption* removedFirst = nullptr;
-
-}  // namespace
-
-struct RemovedOnInterruptionList {
-  static void removeAll() {
-    for (auto* file = removedFirst; file != nullptr; file = file->next_) {
-      unlink(file->path_);
-    }
-  }
-  static void add(RemovedOnInterruption* file) {
-    file->next_ = removedFirst;
-    if (removedFirst != nullptr) removedFirst->previous_ = file;
-    removedFirst = file;
-  }
-  static void drop(RemovedOnInterruption* file) {
-    if (file->previous_ != nullptr) {
-      file->previous_->next_ = file->next_;
-    } else {
-      removedFirst = file->next_;
-    }
-    if (file->next_ != nullptr) file->next_->previous_ = file->previous_;
-  }
-};
-
-namespace {
-
 // Removes the waiting files, then ends the program by `signal` itself: the
 // handler is reset to the default, and the signal raised here is delivered
 // as the handler returns.
 extern "C" void onInterruption(int signal) {
   const int savedErrno = errno;
-  RemovedOnInterruptionList::removeAll();
+  RemovedOnInterruption::removeAll();
   struct sigaction original = {};
   original.sa_handler = SIG_DFL;
   sigaction(signal, &original, nullptr);
@@ -102,14 +73,6 @@ DeferredInterruptions::~DeferredInterruptions() {
   if (--deferrals == 0) pthread_sigmask(SIG_SETMASK, &maskBeforeDeferral, nullptr);
 }
 
-RemovedOnInterruption::RemovedOnInterruption(
-    const std::filesystem::path::value_type* path)
-    : path_(path) {
-  DeferredInterruptions deferred;
-  RemovedOnInterruptionList::add(this);
-}
-
-RemovedOnInterruption::~RemovedOnInterruption() {
-  DeferredInterruptions deferred;
-  RemovedOnInterruptionList::drop(this);
+void removeOnInterruption(const std::filesystem::path::value_type* path) {
+  unlink(path);
 }
