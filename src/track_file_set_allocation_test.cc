@@ -42,41 +42,14 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-// A disk whose one block file fails every write, and which allocates nothing
-// after the file is created. (A MemoryFileSystem allocates to record each
-// operation.)
-class FailingWritesDisk : public FileSystem {
+// A disk that allocates nothing once its files are created (a
+// MemoryFileSystem allocates to record each operation), and whose files
+// do well: the tests below give it the files they need.
+class QuietDisk : public FileSystem {
  public:
-  int writes = 0;
-  int removed = 0;
-
   Status openForReading(const std::string& path,
                         std::unique_ptr<ReadableFile>*) override {
     return Status::Failure(Status::kCannotOpen, path);
-  }
-  Status create(const std::string&,
-                std::unique_ptr<WritableFile>* file) override {
-    class File : public WritableFile {
-     public:
-      explicit File(FailingWritesDisk& disk) : disk_(disk) {}
-      ~File() override { ++disk_.removed; }
-      bool write(const char*, std::size_t) override {
-        ++disk_.writes;
-        return false;
-      }
-      bool finish() override { return true; }
-      bool sync() override { return true; }
-      bool keep() override { return true; }
-      bool commit() override { return true; }
-      bool revert() override { return true; }
-      FileIdentity identity() const override { return {}; }
-      int error() const override { return 0; }
-
-     private:
-      FailingWritesDisk& disk_;
-    };
-    *file = std::make_unique<File>(*this);
-    return Status::Ok();
   }
   Status checkReplaceable(const std::string&) override { return Status::Ok(); }
   void removeLeftover(const std::string&) override {}
@@ -84,15 +57,51 @@ class FailingWritesDisk : public FileSystem {
     return Locking::kUnavailable;
   }
   void syncFolder(const std::string&) override {}
-  bool identify(const std::string&, FileIdentity*) override {
-    return false;
-  }
+  bool identify(const std::string&, FileIdentity*) override { return false; }
   bool isFolder(const std::string&) override { return false; }
   bool listFiles(const std::string&, std::vector<FileName>*) override {
     return false;
   }
   bool listMatches(const std::string&, std::vector<FileName>*) override {
     return false;
+  }
+
+  // A file whose every step goes well.
+  class File : public WritableFile {
+   public:
+    bool write(const char*, std::size_t) override { return true; }
+    bool finish() override { return true; }
+    bool sync() override { return true; }
+    bool keep() override { return true; }
+    bool commit() override { return true; }
+    bool revert() override { return true; }
+    FileIdentity identity() const override { return {}; }
+    int error() const override { return 0; }
+  };
+};
+
+// A disk whose one block file fails every write.
+class FailingWritesDisk : public QuietDisk {
+ public:
+  int writes = 0;
+  int removed = 0;
+
+  Status create(const std::string&,
+                std::unique_ptr<WritableFile>* file) override {
+    class FailingFile : public File {
+     public:
+      explicit FailingFile(FailingWritesDisk& disk) : disk_(disk) {}
+      ~FailingFile() override { ++disk_.removed; }
+      bool write(const char*, std::size_t) override {
+        ++disk_.writes;
+        return false;
+      }
+
+     private:
+      FailingWritesDisk& disk_;
+    };
+    *file = std::make_unique<FailingFile>(*this);
+    return Status::Ok();
   }
 };
 
@@ -122,28 +131,19 @@ TEST(TrackFileSetAllocationTest, LeftEarlyDiscardsItsFileWithoutAllocating) {
   EXPECT_EQ(disk.removed, 1);
 }
 
-// A disk of three block files that allocates nothing once they exist: it
-// keeps which of them are the new ones.
-class CommitDisk : public FileSystem {
+// A disk of three block files that keeps which of them are the new ones.
+class CommitDisk : public QuietDisk {
  public:
   static constexpr int kBlocks = 3;
   bool isNew[kBlocks] = {};
   int created = 0;
   bool renaming = false;  // a new file took its name
 
-  Status openForReading(const std::string& path,
-                        std::unique_ptr<ReadableFile>*) override {
-    return Status::Failure(Status::kCannotOpen, path);
-  }
   Status create(const std::string&,
                 std::unique_ptr<WritableFile>* file) override {
-    class File : public WritableFile {
+    class CommittedFile : public File {
      public:
-      File(CommitDisk& disk, int block) : disk_(disk), block_(block) {}
-      bool write(const char*, std::size_t) override { return true; }
-      bool finish() override { return true; }
-      bool sync() override { return true; }
-      bool keep() override { return true; }
+      CommittedFile(CommitDisk& disk, int block) : disk_(disk), block_(block) {}
       bool commit() override {
         disk_.renaming = true;
         disk_.isNew[block_] = true;
@@ -153,31 +153,13 @@ class CommitDisk : public FileSystem {
         disk_.isNew[block_] = false;
         return true;
       }
-      FileIdentity identity() const override {
-        return {0, static_cast<std::uint64_t>(block_)};
-      }
-      int error() const override { return 0; }
 
      private:
       CommitDisk& disk_;
       int block_;
     };
-    *file = std::make_unique<File>(*this, created++);
+    *file = std::make_unique<CommittedFile>(*this, created++);
     return Status::Ok();
-  }
-  Status checkReplaceable(const std::string&) override { return Status::Ok(); }
-  void removeLeftover(const std::string&) override {}
-  Locking lock(const std::string&, bool, std::unique_ptr<FileLock>*) override {
-    return Locking::kUnavailable;
-  }
-  void syncFolder(const std::string&) override {}
-  bool identify(const std::string&, FileIdentity*) override { return false; }
-  bool isFolder(const std::string&) override { return false; }
-  bool listFiles(const std::string&, std::vector<FileName>*) override {
-    return false;
-  }
-  bool listMatches(const std::string&, std::vector<FileName>*) override {
-    return false;
   }
 };
 
