@@ -1,5 +1,8 @@
 // End-to-end: the program at a terminal (a pseudo-terminal): its texts in
 // the terminal's characters, and the control characters of a name.
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include "end_to_end.h"
 
 namespace end_to_end {
@@ -87,6 +90,35 @@ TEST_F(EndToEndTest, ShowsTheControlCharactersOfANameAtATerminal) {
   EXPECT_EQ(output(), "f/" + name + ": 27" + kLoneLatitude +
                           message(kCannotOpen, "end\xC2\x9B") +
                           message(kCannotOpen, "end\x9B"));
+}
+
+// A run whose block files another run is writing waits for it; a person at
+// a terminal is told so, in the terminal's characters, and the run goes on
+// once the other has ended. (Here the test holds the other run's lock.)
+TEST_F(EndToEndTest, SaysAtATerminalThatItWaitsForAnotherRun) {
+  if (!kLauncher.empty()) GTEST_SKIP() << "the POSIX terminal and lock";
+  put("DK.txt", header() + "Label=a\nData=1,2\n");
+  const int held = open((work() / "DK.hMOR.lock").c_str(),
+                        O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  TerminalRun terminal(work(), {"LC_ALL=C.UTF-8"}, {"DK.txt"});
+  ASSERT_TRUE(terminal.started());
+  const std::string waiting =
+      "\xE4\xBB\x96\xE3\x81\xAE\xE5\xA4\x89\xE6\x8F\x9B\xE3\x81\x8C"  // 他の変換が
+      "\xE3\x81\x93\xE3\x81\xAE\xE3\x83\x88\xE3\x83\xA9\xE3\x83\x83"  // このトラッ
+      "\xE3\x82\xAF\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB"  // クファイル
+      "\xE3\x82\x92\xE6\x9B\xB8\xE3\x81\x8D\xE7\xB5\x82\xE3\x81\x88"  // を書き終え
+      "\xE3\x82\x8B\xE3\x81\xAE\xE3\x82\x92\xE5\xBE\x85\xE3\x81\xA3"  // るのを待っ
+      "\xE3\x81\xA6\xE3\x81\x84\xE3\x81\xBE\xE3\x81\x99"              // ています
+      "(DK.hMOR0000.trk)\r\n";
+  EXPECT_EQ(terminal.readUntil(waiting), waiting);
+  EXPECT_FALSE(fs::exists(work() / "DK.hMOR0000.trk"));
+  close(held);
+  EXPECT_EQ(terminal.finish(), 0);
+  EXPECT_EQ(terminal.shown(), waiting);
+  EXPECT_EQ(files()["DK.hMOR0000.trk"], track("a(1)", "T  N1   E2\r\n"));
+  EXPECT_FALSE(fs::exists(work() / "DK.hMOR.lock"));
 }
 
 }  // namespace
