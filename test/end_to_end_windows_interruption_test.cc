@@ -231,5 +231,45 @@ TEST_F(WindowsInterruptionTest, ReplacesNoneWhenOneIsHeldOpen) {
   }
 }
 
+// A block file held open by a viewer that shares its deletion passes the
+// check, but wine renames onto it without POSIX semantics, and refuses
+// (Windows 10 and later replace it): the run tells it by name, with the
+// status of an output failure, and the block files already renamed (none
+// for the first, two for the third) take their earlier names back, each
+// whole, with no file of the run left beside them.
+TEST_F(WindowsInterruptionTest, RevertsWhenARenameOntoAHeldFileIsRefused) {
+  const std::string holder = environment("TARVENIK2TRK_TEST_HOLDER", "");
+  if (holder.empty()) {
+    GTEST_SKIP() << "holds a file open with a Windows program "
+                    "(TARVENIK2TRK_TEST_HOLDER)";
+  }
+  prepare(4, 4);
+  for (const int held : {0, 2, 3}) {
+    SCOPED_TRACE(blockName(held) + " held");
+    putEarlier();
+    fs::remove(dir() / "ready");
+    fs::remove(dir() / "stop");
+    const pid_t holding = startInBackground(
+        holder, {blockName(held), "..\\ready", "..\\stop", "delete"});
+    ASSERT_GT(holding, 0);
+    const bool ready =
+        waitFor(holding, 60, [&] { return fs::exists(dir() / "ready"); });
+    if (ready) {
+      EXPECT_EQ(runWith({"DK.txt"}), 255);
+      EXPECT_EQ(output(), nothingReplaced(kCannotReplace, blockName(held)));
+    }
+    writeFile(dir() / "stop", "");
+    int status = -1;
+    waitpid(holding, &status, 0);
+    ASSERT_TRUE(ready) << "the file was not held";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    expectBlockFiles(0);
+    for (const auto& entry : fs::directory_iterator(work())) {
+      EXPECT_FALSE(isOwnWorkingName(entry.path().filename().string()))
+          << entry.path().filename() << " left behind";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace end_to_end
