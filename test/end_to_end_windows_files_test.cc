@@ -138,8 +138,10 @@ TEST_F(WindowsFilesTest, ConvertsAtPathsAroundMaxPath) {
     // Each name that the program gives, as the system makes it full (the
     // program runs in the work folder): one of 260 characters or more
     // comes in its extended-length form.
+    const std::vector<std::string> names = namesGiven(readFile(trace));
+    if (names.empty()) GTEST_SKIP() << "a wine that traces no file calls";
     std::size_t extended = 0;
-    for (const std::string& name : namesGiven(readFile(trace))) {
+    for (const std::string& name : names) {
       if (name.starts_with("\\\\?\\")) {
         extended += name.ends_with("...") || name.size() >= 4 + 260 ? 1 : 0;
         continue;
