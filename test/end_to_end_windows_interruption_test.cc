@@ -14,6 +14,12 @@ std::string blockName(int block) {
   return "DK.hMOR" + std::string(4 - number.size(), '0') + number + ".trk";
 }
 
+/// Returns true for a block file's temporary name (".~" and two digits in
+/// place of ".trk").
+bool isTemporaryName(const std::string& name) {
+  return isOwnWorkingName(name) && !name.ends_with(".hMOR.lock");
+}
+
 // DK.txt, its new block files, and the block files that an earlier
 // conversion of another content left in their place.
 class WindowsInterruptionTest : public EndToEndTest {
@@ -63,7 +69,7 @@ class WindowsInterruptionTest : public EndToEndTest {
     EXPECT_LE(temporaries(), leftovers) << "files left under temporary names";
     for (const auto& [name, content] : actual) {
       const auto found = expected.find(name);
-      if (name.ends_with(".tarvenik2trk-tmp")) {
+      if (isTemporaryName(name)) {
         continue;
       } else if (found == expected.end()) {
         ADD_FAILURE() << name << " left behind";
@@ -83,7 +89,7 @@ class WindowsInterruptionTest : public EndToEndTest {
     int count = 0;
     for (const auto& entry : fs::directory_iterator(work())) {
       const std::string name = entry.path().filename().string();
-      count += name.ends_with(".tarvenik2trk-tmp") ? 1 : 0;
+      count += isTemporaryName(name) ? 1 : 0;
     }
     return count;
   }
@@ -144,8 +150,9 @@ class WindowsInterruptionTest : public EndToEndTest {
 // (DK.hMOR0200.trk and on) stands. The system removes the files under
 // temporary names, marked for deletion, as the killed program's handles
 // close; a file created but not yet marked when the kill came (the newest)
-// is left, and the next conversion removes it, ending with all the new
-// block files.
+// is left, and so are the second names that the earlier block files took
+// before the first rename; the next conversion removes them, ending with
+// all the new block files.
 TEST_F(WindowsInterruptionTest, LeavesEveryTrackFileWholeWhenKilled) {
   prepare(300, 200);
   const std::string first = blockName(0);
@@ -171,14 +178,15 @@ TEST_F(WindowsInterruptionTest, LeavesEveryTrackFileWholeWhenKilled) {
     waitpid(child, nullptr, 0);
     ASSERT_TRUE(reached) << "the program ended before the point";
     // wineserver closes the handles of a process that died.
-    waitFor(-1, 10, [&] { return temporaries() <= 1; });
+    const int leftovers = point.temporaries > 0 ? 1 : 201;
+    waitFor(-1, 10, [&] { return temporaries() <= leftovers; });
     int newUpTo = 0;
     while (newUpTo < 300 && readFile(work() / blockName(newUpTo)) ==
                                 converted_[blockName(newUpTo)]) {
       ++newUpTo;
     }
     EXPECT_EQ(newUpTo > 0, point.temporaries == 0);
-    expectBlockFiles(newUpTo, 1);
+    expectBlockFiles(newUpTo, leftovers);
     EXPECT_EQ(runWith({"DK.txt"}), 0);
     EXPECT_EQ(output(), "");
     expectBlockFiles(300);

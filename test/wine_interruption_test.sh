@@ -29,7 +29,7 @@ for block in $(seq 0 199); do
 done
 
 # The number of files under a temporary name beside the source.
-temporaries() { find "$run" -name '*.tarvenik2trk-tmp' | wc -l; }
+temporaries() { find "$run" -name '*.~[0-9][0-9]' | wc -l; }
 
 # Puts the earlier block files in place of every file beside the source.
 put_earlier() {
