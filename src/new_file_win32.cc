@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,38 @@ bool markForDeletion(HANDLE file, bool deleted) {
   disposition.DeleteFile = deleted ? TRUE : FALSE;
   return SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
                                     sizeof disposition) != 0;
+}
+
+// Returns true when the file open as `file` bears the last part of `path`
+// as its own name (ignoring case, as Windows compares names); false when
+// it bears another, or its name cannot be learnt.
+bool hasOwnName(HANDLE file, const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  const std::wstring_view last = std::wstring_view(path).substr(
+      slash == std::wstring::npos ? 0 : slash + 1);
+  // The structure ends in the name, as long as the system says.
+  std::vector<unsigned char> buffer(sizeof(FILE_NAME_INFO) +
+                                    path.size() * sizeof(wchar_t));
+  auto* name = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+  while (!GetFileInformationByHandleEx(file, FileNameInfo, name,
+                                       static_cast<DWORD>(buffer.size()))) {
+    const std::size_t needed = sizeof(FILE_NAME_INFO) + name->FileNameLength;
+    if (GetLastError() != ERROR_MORE_DATA || needed <= buffer.size()) {
+      return false;
+    }
+    buffer.resize(needed);
+    name = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+  }
+  const std::wstring_view full(name->FileName,
+                               name->FileNameLength / sizeof(wchar_t));
+  if (full.size() < last.size() + 1 ||
+      full[full.size() - last.size() - 1] != L'\\') {
+    return false;
+  }
+  const std::wstring_view own = full.substr(full.size() - last.size());
+  return CompareStringOrdinal(own.data(), static_cast<int>(own.size()),
+                              last.data(), static_cast<int>(last.size()),
+                              TRUE) == CSTR_EQUAL;
 }
 
 // Returns temporary name number `number` of the block file `path` (which
@@ -285,11 +318,25 @@ Status checkReplaceableFile(const fs::path& path, const std::string& name) {
 }
 
 void removeLeftoverFile(const fs::path& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
-    DeleteFileW(path.c_str());
+  // The name itself, opened as a link where it is one, and removed through
+  // that handle: a folder, a link (a reparse point) or a file whose name is
+  // not the one opened (where the system follows a link all the same, as
+  // wine does with its host's links) stays.
+  HANDLE file = CreateFileW(
+      path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+      nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  FILE_ATTRIBUTE_TAG_INFO kind = {};
+  if (GetFileInformationByHandleEx(file, FileAttributeTagInfo, &kind,
+                                   sizeof kind) &&
+      (kind.FileAttributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+      hasOwnName(file, path.native())) {
+    markForDeletion(file, true);
   }
+  CloseHandle(file);
 }
 
 int lastSystemError() { return static_cast<int>(GetLastError()); }

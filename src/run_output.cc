@@ -1,6 +1,7 @@
 #include "run_output.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 #include "decimal.h"
@@ -26,25 +27,29 @@ bool RunOutput::begin(std::string stemPath, std::size_t source, bool wait) {
   stemPath_ = std::move(stemPath);
   source_ = source;
   committed_ = 0;
+  cleared_ = std::numeric_limits<long long>::max();
   if (locking != FileSystem::Locking::kLocked) return true;
   // A run killed (or a power cut) before its commit ended leaves files
   // under the first temporary names of block files, from block 0 on,
   // beside block files or in their place; past the last block of either
-  // kind there is none. (A source given under such a name is the user's,
-  // and stays.)
-  FileIdentity file;
-  for (long long block = 0;; ++block) {
-    const std::string name = blockName(block);
-    bool any = files_.identify(name, &file);
-    for (int number = 0; number < kLeftoverNames; ++number) {
-      const std::string leftover = temporaryName(name, number);
-      if (!files_.identify(leftover, &file)) continue;
-      any = true;
-      if (sources_.count(file) == 0) files_.removeLeftover(leftover);
-    }
-    if (!any) break;
-  }
+  // kind there is none but, on Windows, the newest file of a run killed
+  // while it created them (see createBlock()). (A source given under such
+  // a name is the user's, and stays.)
+  cleared_ = 0;
+  while (removeLeftovers(blockName(cleared_))) ++cleared_;
   return true;
+}
+
+bool RunOutput::removeLeftovers(const std::string& name) {
+  FileIdentity file;
+  bool any = files_.identify(name, &file);
+  for (int number = 0; number < kLeftoverNames; ++number) {
+    const std::string leftover = temporaryName(name, number);
+    if (!files_.identify(leftover, &file)) continue;
+    any = true;
+    if (sources_.count(file) == 0) files_.removeLeftover(leftover);
+  }
+  return any;
 }
 
 std::size_t RunOutput::earlierSource() const {
@@ -66,6 +71,7 @@ Status RunOutput::createBlock(WritableFile** file) {
   if (files_.identify(name, &existing) && sources_.count(existing) != 0) {
     return Status::Failure(Status::kIsSource, name);
   }
+  if (blockCount() >= cleared_) removeLeftovers(name);
   std::unique_ptr<WritableFile> created;
   Status status = files_.create(name, &created);
   if (!status.ok()) return status;

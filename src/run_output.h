@@ -99,6 +99,11 @@ class RunOutput {
   /// kNoSource.
   std::size_t writerOf(const FileIdentity& file) const;
 
+  /// Removes the files under the first temporary names of the block file
+  /// `name` (but a source of the run); returns whether the block file or
+  /// any of them was there.
+  bool removeLeftovers(const std::string& name);
+
   FileSystem& files_;
   const std::set<FileIdentity>& sources_;
   std::string stemPath_;
@@ -106,6 +111,11 @@ class RunOutput {
   std::vector<std::unique_ptr<WritableFile>> pending_;
   std::unique_ptr<FileLock> lock_;  // of the stem's block files
   long long committed_ = 0;  // block files of the stem committed
+  // The first block whose names begin() found free: a run killed as it
+  // created its files on Windows, where the system removes those it had
+  // marked for deletion, may leave its newest one past it. Past it each
+  // new block's names are cleared as it is created; none without the lock.
+  long long cleared_ = 0;
   /// The block files committed in this run, with their source's number.
   std::vector<std::pair<FileIdentity, std::size_t>> written_;
 };

@@ -235,6 +235,24 @@ TEST_F(RunOutputTest, RemovesWhatAConversionCutShortLeft) {
   EXPECT_EQ(files_.links.count("s.hMOR0001.~00"), 1u);
 }
 
+// On Windows the system removes the files that a killed run had marked for
+// deletion, but not its newest, made just before it was marked: that may
+// stand past a block with nothing (here block 2), where the start stops
+// looking. It goes as that block is created.
+TEST_F(RunOutputTest, RemovesTheNewestFileOfAKilledRunPastAGap) {
+  files_.files["s.hMOR0004.~00"] = "killed 4";
+  RunOutput output(files_, sources_);
+  ASSERT_TRUE(output.begin("s", 0, false));
+  EXPECT_EQ(files_.files.count("s.hMOR0004.~00"), 1u);
+  writeBlocks(output, {"new 0", "new 1", "new 2", "new 3", "new 4"});
+  ASSERT_TRUE(output.commit().ok());
+  const std::map<std::string, std::string> committed = {
+      {"s.txt", "source"},          {"s.hMOR0000.trk", "new 0"},
+      {"s.hMOR0001.trk", "new 1"}, {"s.hMOR0002.trk", "new 2"},
+      {"s.hMOR0003.trk", "new 3"}, {"s.hMOR0004.trk", "new 4"}};
+  EXPECT_EQ(files_.files, committed);
+}
+
 // Where the file system has no locks, what looks left behind may be
 // another run's at work: it stays.
 TEST_F(RunOutputTest, RemovesNothingWithoutALock) {

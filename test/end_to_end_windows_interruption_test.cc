@@ -14,6 +14,12 @@ std::string blockName(int block) {
   return "DK.hMOR" + std::string(4 - number.size(), '0') + number + ".trk";
 }
 
+/// Returns true for a block file's temporary name (".~" and two digits in
+/// place of ".trk").
+bool isTemporaryName(const std::string& name) {
+  return isOwnWorkingName(name) && !name.ends_with(".hMOR.lock");
+}
+
 // DK.txt, its new block files, and the block files that an earlier
 // conversion of another content left in their place.
 class WindowsInterruptionTest : public EndToEndTest {
@@ -63,7 +69,7 @@ class WindowsInterruptionTest : public EndToEndTest {
     EXPECT_LE(temporaries(), leftovers) << "files left under temporary names";
     for (const auto& [name, content] : actual) {
       const auto found = expected.find(name);
-      if (isOwnWorkingName(name)) {
+      if (isTemporaryName(name)) {
         continue;
       } else if (found == expected.end()) {
         ADD_FAILURE() << name << " left behind";
@@ -78,13 +84,12 @@ class WindowsInterruptionTest : public EndToEndTest {
     }
   }
 
-  // Returns the number of files under a temporary name beside the source,
-  // the lock file among them.
+  // Returns the number of files under a temporary name beside the source.
   int temporaries() const {
     int count = 0;
     for (const auto& entry : fs::directory_iterator(work())) {
       const std::string name = entry.path().filename().string();
-      count += isOwnWorkingName(name) ? 1 : 0;
+      count += isTemporaryName(name) ? 1 : 0;
     }
     return count;
   }
@@ -145,9 +150,9 @@ class WindowsInterruptionTest : public EndToEndTest {
 // (DK.hMOR0200.trk and on) stands. The system removes the files under
 // temporary names, marked for deletion, as the killed program's handles
 // close; a file created but not yet marked when the kill came (the newest)
-// is left, and so are, killed while the names change, the earlier files'
-// second names; the next conversion removes them, ending with all the new
-// block files.
+// is left, and so are the second names that the earlier block files took
+// before the first rename; the next conversion removes them, ending with
+// all the new block files.
 TEST_F(WindowsInterruptionTest, LeavesEveryTrackFileWholeWhenKilled) {
   prepare(300, 200);
   const std::string first = blockName(0);
@@ -173,16 +178,15 @@ TEST_F(WindowsInterruptionTest, LeavesEveryTrackFileWholeWhenKilled) {
     waitpid(child, nullptr, 0);
     ASSERT_TRUE(reached) << "the program ended before the point";
     // wineserver closes the handles of a process that died.
-    waitFor(-1, 10, [&] {
-      return temporaries() <= (point.temporaries == 0 ? 200 : 1);
-    });
+    const int leftovers = point.temporaries > 0 ? 1 : 201;
+    waitFor(-1, 10, [&] { return temporaries() <= leftovers; });
     int newUpTo = 0;
     while (newUpTo < 300 && readFile(work() / blockName(newUpTo)) ==
                                 converted_[blockName(newUpTo)]) {
       ++newUpTo;
     }
     EXPECT_EQ(newUpTo > 0, point.temporaries == 0);
-    expectBlockFiles(newUpTo, point.temporaries == 0 ? 200 : 1);
+    expectBlockFiles(newUpTo, leftovers);
     EXPECT_EQ(runWith({"DK.txt"}), 0);
     EXPECT_EQ(output(), "");
     expectBlockFiles(300);
@@ -232,6 +236,46 @@ TEST_F(WindowsInterruptionTest, ReplacesNoneWhenOneIsHeldOpen) {
     ASSERT_TRUE(ready) << "the file was not held";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     expectBlockFiles(c.newUpTo);
+  }
+}
+
+// A block file held open by a viewer that shares its deletion passes the
+// check, but wine renames onto it without POSIX semantics, and refuses
+// (Windows 10 and later replace it): the run tells it by name, with the
+// status of an output failure, and the block files already renamed (none
+// for the first, two for the third) take their earlier names back, each
+// whole, with no file of the run left beside them.
+TEST_F(WindowsInterruptionTest, RevertsWhenARenameOntoAHeldFileIsRefused) {
+  const std::string holder = environment("TARVENIK2TRK_TEST_HOLDER", "");
+  if (holder.empty()) {
+    GTEST_SKIP() << "holds a file open with a Windows program "
+                    "(TARVENIK2TRK_TEST_HOLDER)";
+  }
+  prepare(4, 4);
+  for (const int held : {0, 2, 3}) {
+    SCOPED_TRACE(blockName(held) + " held");
+    putEarlier();
+    fs::remove(dir() / "ready");
+    fs::remove(dir() / "stop");
+    const pid_t holding = startInBackground(
+        holder, {blockName(held), "..\\ready", "..\\stop", "delete"});
+    ASSERT_GT(holding, 0);
+    const bool ready =
+        waitFor(holding, 60, [&] { return fs::exists(dir() / "ready"); });
+    if (ready) {
+      EXPECT_EQ(runWith({"DK.txt"}), 255);
+      EXPECT_EQ(output(), nothingReplaced(kCannotReplace, blockName(held)));
+    }
+    writeFile(dir() / "stop", "");
+    int status = -1;
+    waitpid(holding, &status, 0);
+    ASSERT_TRUE(ready) << "the file was not held";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    expectBlockFiles(0);
+    for (const auto& entry : fs::directory_iterator(work())) {
+      EXPECT_FALSE(isOwnWorkingName(entry.path().filename().string()))
+          << entry.path().filename() << " left behind";
+    }
   }
 }
 

@@ -51,7 +51,8 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # The Windows build's own unit tests, on a Japanese system, on a Western one
 # and on one whose code page is UTF-8 (hi_IN, which has no code page of its
 # own).
-for tests in tarvenik2trk_tests tarvenik2trk_allocation_tests visible_console; do
+for tests in tarvenik2trk_tests tarvenik2trk_allocation_tests visible_console \
+  refuse_deletion_mark; do
   [ -f "build-windows/$tests.exe" ] || {
     echo "build-windows/$tests.exe is missing: the Windows build left its tests out (apt-get install googletest, then build it again)"
     exit 1
@@ -67,10 +68,13 @@ done
 
 # wine keeps the code page's names on this side in UTF-8. The starter
 # gives the program the command line that Explorer gives it for a drop; the
-# holder holds a block file open as a viewer may.
+# holder holds a block file open as a viewer may; the program whose marks
+# for deletion are refused is the program but for its import of
+# SetFileInformationByHandle.
 export TARVENIK2TRK_TEST_PROGRAM=$exe TARVENIK2TRK_TEST_DISK_NAMES=utf-8
 export TARVENIK2TRK_TEST_STARTER=$PWD/build-windows/start_with_command_line.exe
 export TARVENIK2TRK_TEST_HOLDER=$PWD/build-windows/hold_open.exe
+export TARVENIK2TRK_TEST_REFUSED_MARK=$PWD/build-windows/refuse_deletion_mark.exe
 echo "== end-to-end tests under wine, code page 932"
 TARVENIK2TRK_TEST_CODE_PAGE=932 \
 TARVENIK2TRK_TEST_LAUNCHER="env LOCPATH=$locales LC_ALL=ja_JP.UTF-8 $wine" \
