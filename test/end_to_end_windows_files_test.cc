@@ -19,10 +19,12 @@ class WindowsFilesTest : public EndToEndTest {
 };
 
 // A link (under wine a link of this system, which Windows sees as one) at
-// the first temporary name of the first block file leads to a file, to no
-// file or to a folder: the run creates its file under the next free
-// temporary name, and with an earlier block file gives that its second
-// name there too; the link and what it leads to stay as they were.
+// the first temporary name of the first block file, or at the lock file's
+// name, leads to a file, to no file or to a folder: the run creates its
+// file under the next free temporary name, and with an earlier block file
+// gives that its second name there too; a lock file there is held as it
+// is, or, where it is no file, the run goes on without; the link and what
+// it leads to stay as they were.
 TEST_F(WindowsFilesTest, NeverWritesThroughALinkAtATemporaryName) {
   const fs::path outside = dir() / "outside";
   const struct {
@@ -30,35 +32,38 @@ TEST_F(WindowsFilesTest, NeverWritesThroughALinkAtATemporaryName) {
     bool earlier;
   } cases[] = {{"file", false}, {"file", true},    {"none", false},
                {"none", true},  {"folder", false}, {"folder", true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.what) + (c.earlier ? ", earlier block" : ""));
-    clearWork();
-    fs::remove_all(outside);
-    fs::create_directories(outside);
-    const fs::path target = outside / "target";
-    if (c.what == std::string("file")) writeFile(target, "the target\r\n");
-    if (c.what == std::string("folder")) fs::create_directories(target);
-    put("DK.txt", source_);
-    if (c.earlier) put("DK.hMOR0000.trk", "earlier\r\n");
-    const fs::path link = work() / "DK.hMOR0000.~00";
-    fs::create_symlink(target, link);
-    EXPECT_EQ(runWith({"DK.txt"}), 0);
-    EXPECT_EQ(output(), "");
-    EXPECT_EQ(files(),
-              (std::map<std::string, std::string>{
-                  {"DK.txt", source_}, {"DK.hMOR0000.trk", converted_}}));
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(fs::read_symlink(link), target);
-    if (c.what == std::string("file")) {
-      EXPECT_EQ(readFile(target), "the target\r\n");
-    } else if (c.what == std::string("folder")) {
-      EXPECT_TRUE(fs::is_directory(target) && fs::is_empty(target));
-    } else {
-      EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+  for (const char* linked : {"DK.hMOR0000.~00", "DK.hMOR.lock"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(linked) + ": " + c.what +
+                   (c.earlier ? ", earlier block" : ""));
+      clearWork();
+      fs::remove_all(outside);
+      fs::create_directories(outside);
+      const fs::path target = outside / "target";
+      if (c.what == std::string("file")) writeFile(target, "the target\r\n");
+      if (c.what == std::string("folder")) fs::create_directories(target);
+      put("DK.txt", source_);
+      if (c.earlier) put("DK.hMOR0000.trk", "earlier\r\n");
+      const fs::path link = work() / linked;
+      fs::create_symlink(target, link);
+      EXPECT_EQ(runWith({"DK.txt"}), 0);
+      EXPECT_EQ(output(), "");
+      EXPECT_EQ(files(),
+                (std::map<std::string, std::string>{
+                    {"DK.txt", source_}, {"DK.hMOR0000.trk", converted_}}));
+      EXPECT_TRUE(fs::is_symlink(link));
+      EXPECT_EQ(fs::read_symlink(link), target);
+      if (c.what == std::string("file")) {
+        EXPECT_EQ(readFile(target), "the target\r\n");
+      } else if (c.what == std::string("folder")) {
+        EXPECT_TRUE(fs::is_directory(target) && fs::is_empty(target));
+      } else {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+      }
+      EXPECT_EQ(std::distance(fs::directory_iterator(outside),
+                              fs::directory_iterator()),
+                c.what == std::string("none") ? 0 : 1);
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(outside),
-                            fs::directory_iterator()),
-              c.what == std::string("none") ? 0 : 1);
   }
 }
 
