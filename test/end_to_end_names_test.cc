@@ -112,12 +112,18 @@ TEST_F(EndToEndTest, ConvertsAGivenNameAsItIsNeverALookAlike) {
   expected[lodz + ".hMOR0000.trk"] = track("a(1)", "T  N1   E2\r\n");
   EXPECT_EQ(files(), expected);
   if (!kWindowsProgram || kStarter.empty()) return;
-  // "\xED\xA0\x80" spells the lone surrogate U+D800 for the starter.
-  EXPECT_EQ(runWithCommandLine("tarvenik2trk.exe \xED\xA0\x80" ".txt DK1.txt"),
+  // "\xED\xA0\x80" spells the lone surrogate U+D800 for the starter. The
+  // program is named by its full path (a copy in the work directory):
+  // a bare name would start whatever program of that name lies beside the
+  // starter, or none (status 126).
+  EXPECT_EQ(runWithCommandLine(droppedCommandLine({}) +
+                               " \xED\xA0\x80" ".txt DK1.txt"),
             1);
   EXPECT_EQ(output(), message(kCannotOpen, "?.txt"));
   expected["DK1.hMOR0000.trk"] = track("a(1)", "T  N1   E2\r\n");
-  EXPECT_EQ(files(), expected);
+  std::map<std::string, std::string> left = files();
+  left.erase("tarvenik2trk.exe");
+  EXPECT_EQ(left, expected);
 }
 
 // A name in characters beyond the ANSI code page, one that Windows holds.
