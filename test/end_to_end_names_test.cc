@@ -97,7 +97,9 @@ TEST_F(EndToEndTest, FollowsEachSystemsPathRules) {
 // A name given is used exactly as it is, whatever its characters and the
 // code page: Łódź.txt converts itself, and never opens or writes a
 // look-alike (Lódz, Lodz). A name that even Unicode cannot carry (a lone
-// surrogate on a Windows command line) is refused, and names no file.
+// surrogate on a Windows command line) is refused, and names no file: not
+// the one whose name holds U+FFFD in its place, as a lenient conversion
+// would spell it.
 TEST_F(EndToEndTest, ConvertsAGivenNameAsItIsNeverALookAlike) {
   const std::string source = header() + "Label=a\nData=1,2\n";
   const std::string lodz = "\xC5\x81\xC3\xB3" "d\xC5\xBA";  // Łódź
@@ -105,6 +107,7 @@ TEST_F(EndToEndTest, ConvertsAGivenNameAsItIsNeverALookAlike) {
     put(lookAlike, source);
   }
   put(lodz + ".txt", source);
+  put("\xEF\xBF\xBD.txt", source);  // U+FFFD
   put("DK1.txt", source);
   std::map<std::string, std::string> expected = files();
   EXPECT_EQ(runWith({lodz + ".txt"}), 0);
