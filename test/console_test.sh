@@ -20,9 +20,13 @@ locales=$(realpath "$3")
 repo=$(cd "$(dirname "$0")/.." && pwd)
 . "$repo/test/terminal_checks.sh" console
 
-# True when TEXT is not on the screen, after a wait of 2 seconds.
+# True when TEXT is not on the screen once the run has ended ("exit
+# status" shown), or after 2 seconds while it goes on.
 lacks() {
-  sleep 2
+  for _ in $(seq 20); do
+    screen | grep -qF -- "exit status" && break
+    sleep 0.1
+  done
   ! screen | grep -qF -- "$1"
 }
 
@@ -30,16 +34,21 @@ banner='tarvenikで作成したファイルからtrkデータを作成します'
 press_enter='Enterキーを押すと終了します'
 expected=$repo/examples/expected/DK0001.hMOR0000.trk
 
+# True when what the terminal `session` is sent is being copied into
+# $work/sent.
+records() {
+  tmux pipe-pane -t "$session" "cat > $work/sent" && polls test -e "$work/sent"
+}
+
 # Starts COMMAND in a fresh terminal of 100 columns in folder DIR; the
 # terminal stays open after it, showing its exit status. The bytes written
-# to the terminal are kept in $work/sent (the command waits until that
-# recording runs).
+# to the terminal are kept in $work/sent: the command waits until that
+# recording runs.
 start() {
-  tmux kill-session -t "$session" 2>/dev/null || true
   rm -f "$work/go" "$work/sent"
-  tmux -u new-session -d -s "$session" -x 100 -y 20 -c "$1" \
+  new_terminal "$1" \
     "while [ ! -e $work/go ]; do sleep 0.1; done; $2; echo \"exit status \$?\"; sleep 600"
-  tmux pipe-pane -t "$session" -o "cat > $work/sent"
+  records || { echo "tmux: the terminal is not recorded"; exit 1; }
   touch "$work/go"
 }
 

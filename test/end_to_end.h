@@ -186,6 +186,59 @@ class TerminalRun {
   std::string shown_;
 };
 
+// One wineserver for every run of a Windows program under wine. Debian's
+// wineserver wrapper starts it with -p0: it shuts down as soon as its last
+// program has ended, and exits 4 seconds later even when the next run has
+// reached it meanwhile, which takes that run down (status 1 with nothing
+// written, or the starter's CreateProcessW failing after its program ran).
+// A program held running by the holder (TARVENIK2TRK_TEST_HOLDER) for the
+// whole test program keeps that server; with a persistent one
+// (wineserver -p, as test/wine_tests.sh starts) it changes nothing.
+class WineServerKeeper : public testing::Environment {
+ public:
+  void SetUp() override {
+    const std::string holder = environment("TARVENIK2TRK_TEST_HOLDER", "");
+    if (!kWindowsProgram || kLauncher.empty() || holder.empty()) return;
+    std::random_device random;
+    dir_ = fs::temp_directory_path() /
+           ("tarvenik2trk-wineserver-" + std::to_string(random()));
+    fs::create_directories(dir_);
+    writeFile(dir_ / "held", "");
+    const std::string command =
+        "cd " + quoted(dir_.string()) + " && exec " + kLauncher + " " +
+        quoted(holder) + " held ready stop </dev/null >/dev/null 2>&1";
+    child_ = fork();
+    if (child_ == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The first program under wine may have to make the prefix first.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (child_ > 0 && !fs::exists(dir_ / "ready") &&
+           waitpid(child_, nullptr, WNOHANG) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+      usleep(10000);
+    }
+    ASSERT_TRUE(fs::exists(dir_ / "ready"))
+        << "the holder did not start under wine: " << command;
+  }
+
+  void TearDown() override {
+    if (child_ <= 0) return;
+    writeFile(dir_ / "stop", "");
+    waitpid(child_, nullptr, 0);
+    fs::remove_all(dir_);
+  }
+
+ private:
+  fs::path dir_;
+  pid_t child_ = -1;
+};
+inline testing::Environment* const kWineServerKeeper =
+    testing::AddGlobalTestEnvironment(new WineServerKeeper);
+
 class EndToEndTest : public testing::Test {
  protected:
   void SetUp() override {

@@ -97,7 +97,9 @@ TEST_F(EndToEndTest, FollowsEachSystemsPathRules) {
 // A name given is used exactly as it is, whatever its characters and the
 // code page: Łódź.txt converts itself, and never opens or writes a
 // look-alike (Lódz, Lodz). A name that even Unicode cannot carry (a lone
-// surrogate on a Windows command line) is refused, and names no file.
+// surrogate on a Windows command line) is refused, and names no file: not
+// the one whose name holds U+FFFD in its place, as a lenient conversion
+// would spell it.
 TEST_F(EndToEndTest, ConvertsAGivenNameAsItIsNeverALookAlike) {
   const std::string source = header() + "Label=a\nData=1,2\n";
   const std::string lodz = "\xC5\x81\xC3\xB3" "d\xC5\xBA";  // Łódź
@@ -105,6 +107,7 @@ TEST_F(EndToEndTest, ConvertsAGivenNameAsItIsNeverALookAlike) {
     put(lookAlike, source);
   }
   put(lodz + ".txt", source);
+  put("\xEF\xBF\xBD.txt", source);  // U+FFFD
   put("DK1.txt", source);
   std::map<std::string, std::string> expected = files();
   EXPECT_EQ(runWith({lodz + ".txt"}), 0);
@@ -112,12 +115,18 @@ TEST_F(EndToEndTest, ConvertsAGivenNameAsItIsNeverALookAlike) {
   expected[lodz + ".hMOR0000.trk"] = track("a(1)", "T  N1   E2\r\n");
   EXPECT_EQ(files(), expected);
   if (!kWindowsProgram || kStarter.empty()) return;
-  // "\xED\xA0\x80" spells the lone surrogate U+D800 for the starter.
-  EXPECT_EQ(runWithCommandLine("tarvenik2trk.exe \xED\xA0\x80" ".txt DK1.txt"),
+  // "\xED\xA0\x80" spells the lone surrogate U+D800 for the starter. The
+  // program is named by its full path (a copy in the work directory):
+  // a bare name would start whatever program of that name lies beside the
+  // starter, or none (status 126).
+  EXPECT_EQ(runWithCommandLine(droppedCommandLine({}) +
+                               " \xED\xA0\x80" ".txt DK1.txt"),
             1);
   EXPECT_EQ(output(), message(kCannotOpen, "?.txt"));
   expected["DK1.hMOR0000.trk"] = track("a(1)", "T  N1   E2\r\n");
-  EXPECT_EQ(files(), expected);
+  std::map<std::string, std::string> left = files();
+  left.erase("tarvenik2trk.exe");
+  EXPECT_EQ(left, expected);
 }
 
 // A name in characters beyond the ANSI code page, one that Windows holds.

@@ -9,6 +9,7 @@
 //   start_with_command_line.exe [--no-window] FILE
 #include <windows.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
   if (!CreateProcessW(nullptr, wide.data(), nullptr, nullptr, TRUE,
                       noWindow ? CREATE_NO_WINDOW : 0, nullptr, nullptr,
                       &startup, &process)) {
+    // Said on standard error, which the program shares: the system's error.
+    std::fprintf(stderr, "CreateProcessW failed: error %lu\n",
+                 static_cast<unsigned long>(GetLastError()));
     return 126;
   }
   WaitForSingleObject(process.hProcess, INFINITE);

@@ -69,9 +69,7 @@ renamed() {
 # with the default), showing the program's exit status.
 press_ctrl_c_when() {  # press_ctrl_c_when CONDITION...
   put_earlier
-  tmux kill-session -t "$session" 2>/dev/null || true
-  tmux -u new-session -d -s "$session" -x 100 -y 20 -c "$run" \
-    "trap : INT; $convert; echo \"exit status \$?\"; sleep 600"
+  new_terminal "$run" "trap : INT; $convert; echo \"exit status \$?\"; sleep 600"
   waits_until "$@" || echo "not reached: $*"
   tmux send-keys -t "$session" C-c
   shows "exit status" || true

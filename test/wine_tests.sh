@@ -38,14 +38,15 @@ done
 wine=$(command -v wine || command -v wine64)
 export WINEPREFIX=$PWD/build-windows/wineprefix WINEDEBUG=-all
 env LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 "$wine" wineboot --init >/dev/null 2>&1 || true
-# One wineserver for the runs below, until the window tests end it: each
-# run would otherwise start one that ends three seconds after it, and a
-# run that starts while one is ending may not start at all (status 1,
-# nothing written). It holds none of this script's output, and ends with
-# the script whatever happens.
+# One wineserver for the runs below, until the window tests end it, and
+# another for the terminal tests after them: each run would otherwise
+# start one that ends three seconds after it, and a run that starts while
+# one is ending may not start at all (status 1, nothing written). It holds
+# none of this script's output, and ends with the script whatever happens.
 stop_wineserver() { wineserver -k 2>/dev/null || true; wineserver -w; }
+persistent_wineserver() { wineserver -p >/dev/null 2>&1 </dev/null; }
 stop_wineserver
-wineserver -p >/dev/null 2>&1 </dev/null
+persistent_wineserver
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 # The Windows build's own unit tests, on a Japanese system, on a Western one
@@ -100,5 +101,6 @@ xvfb-run -a -s "-screen 0 1024x768x24" \
   bash test/visible_window_test.sh "$exe" build-windows/visible_console.exe "$locales"
 stop_wineserver
 echo "== at a terminal"
+persistent_wineserver
 bash test/console_test.sh "$PWD/build/tarvenik2trk" "$exe" "$locales"
 bash test/wine_interruption_test.sh "$exe" "$locales"
