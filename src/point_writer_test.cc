@@ -13,6 +13,7 @@
 #include "file_system.h"
 #include "output_buffer.h"
 #include "source_line.h"
+#include "testutil.h"
 #include "vector_path.h"
 
 namespace {
@@ -130,7 +131,7 @@ DataLine dataLine(const std::string& latitude, const std::string& longitude,
 
 // The file the tests' output buffer writes to: it keeps what comes after
 // the bytes it is told to pass over.
-class Sink final : public WritableFile {
+class Sink final : public testutil::SucceedingFile {
  public:
   // Starts anew, passing over the first `passed` bytes.
   void start(std::size_t passed) {
@@ -145,13 +146,6 @@ class Sink final : public WritableFile {
     size_ += size;
     return true;
   }
-  bool finish() override { return true; }
-  bool sync() override { return true; }
-  bool keep() override { return true; }
-  bool commit() override { return true; }
-  bool revert() override { return true; }
-  FileIdentity identity() const override { return {}; }
-  int error() const override { return 0; }
 
   // All the bytes written since start().
   std::size_t size() const { return size_; }

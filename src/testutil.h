@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "file_system.h"
+
 namespace testutil {
 
 // The characters of the texts below other than ASCII and kana, with their
@@ -196,6 +198,20 @@ inline std::string track(const std::string& heading,
                          const std::string& points) {
   return "\r\nH  " + heading + "\r\n\r\nH  Latitude     Longitude\r\n" + points;
 }
+
+// A file whose every step goes well; a test overrides the steps it watches
+// or makes fail.
+class SucceedingFile : public WritableFile {
+ public:
+  bool write(const char*, std::size_t) override { return true; }
+  bool finish() override { return true; }
+  bool sync() override { return true; }
+  bool keep() override { return true; }
+  bool commit() override { return true; }
+  bool revert() override { return true; }
+  FileIdentity identity() const override { return {}; }
+  int error() const override { return 0; }
+};
 
 }  // namespace testutil
 

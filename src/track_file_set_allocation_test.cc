@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "run_output.h"
+#include "testutil.h"
 #include "track_file_set.h"
 
 namespace {
@@ -65,19 +66,6 @@ class QuietDisk : public FileSystem {
   bool listMatches(const std::string&, std::vector<FileName>*) override {
     return false;
   }
-
-  // A file whose every step goes well.
-  class File : public WritableFile {
-   public:
-    bool write(const char*, std::size_t) override { return true; }
-    bool finish() override { return true; }
-    bool sync() override { return true; }
-    bool keep() override { return true; }
-    bool commit() override { return true; }
-    bool revert() override { return true; }
-    FileIdentity identity() const override { return {}; }
-    int error() const override { return 0; }
-  };
 };
 
 // A disk whose one block file fails every write.
@@ -88,7 +76,7 @@ class FailingWritesDisk : public QuietDisk {
 
   Status create(const std::string&,
                 std::unique_ptr<WritableFile>* file) override {
-    class FailingFile : public File {
+    class FailingFile : public testutil::SucceedingFile {
      public:
       explicit FailingFile(FailingWritesDisk& disk) : disk_(disk) {}
       ~FailingFile() override { ++disk_.removed; }
@@ -141,7 +129,7 @@ class CommitDisk : public QuietDisk {
 
   Status create(const std::string&,
                 std::unique_ptr<WritableFile>* file) override {
-    class CommittedFile : public File {
+    class CommittedFile : public testutil::SucceedingFile {
      public:
       CommittedFile(CommitDisk& disk, int block) : disk_(disk), block_(block) {}
       bool commit() override {

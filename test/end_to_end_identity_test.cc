@@ -8,60 +8,87 @@ namespace {
 
 // Two small tmpfs mounts in a private mount namespace (unshare -m, as
 // root) number their files alike: the first file made in each is inode 2
-// on both. Given by name or by folder, both files convert, each into its
-// own track file.
-TEST_F(EndToEndTest, ConvertsFilesOfOneInodeNumberOnTwoFileSystems) {
+// on both.
+class TwoMountsTest : public EndToEndTest {
+ protected:
+  // For each case of names, mounts a tmpfs at "a" and at "b" in the work
+  // directory and puts a one-track source DK.txt in the folder `folder` of
+  // each ("" for the mount itself), then runs the shell lines `start`
+  // followed by the case's two names, and `end` after the program; checks
+  // that both files convert, each into its own track file. Skips where the
+  // mounts cannot be made, and fails where the two files' inode numbers
+  // differ.
+  void expectBothConverted(const std::string& folder, const std::string& start,
+                           const std::string& end,
+                           const std::vector<std::vector<std::string>>& cases) {
+    const std::string first = header() + "Label=a\nData=1,2\n";
+    const std::string second = header() + "Label=b\nData=3,4\n";
+    // Each source without its ".txt", which its track files share, and
+    // what stat shows of it in `format`.
+    const std::string a = (folder.empty() ? "a" : "a/" + folder) + "/DK";
+    const std::string b = (folder.empty() ? "b" : "b/" + folder) + "/DK";
+    const auto stat = [](const std::string& format, const std::string& source) {
+      return "\"$(stat -c " + format + " " + source + ".txt)\"";
+    };
+    for (const std::vector<std::string>& names : cases) {
+      clearWork();
+      put("first", first);
+      put("second", second);
+      for (const char* made : {"a", "b", "made"}) {
+        fs::create_directories(work() / made);
+      }
+      // 200: no mounts; 201: the numbers differ, so the case shows nothing.
+      // The track files are copied out, and `end` run, before the mounts
+      // go.
+      std::string script =
+          "mount -t tmpfs -o size=1m tarvenik2trk a &&"
+          " mount -t tmpfs -o size=1m tarvenik2trk b || exit 200\n";
+      if (!folder.empty()) {
+        script += "mkdir a/" + folder + " b/" + folder + " && ";
+      }
+      script +=
+          "cp first " + a + ".txt && cp second " + b + ".txt || exit 200\n";
+      script += "[ " + stat("%i", a) + " = " + stat("%i", b) + " ] && [ " +
+                stat("%d", a) + " != " + stat("%d", b) + " ] || exit 201\n";
+      script += start + " " + quoted(names[0]) + " " + quoted(names[1]) +
+                " </dev/null\nstatus=$?\n";
+      script += "cp " + a + ".hMOR0000.trk made/a.trk; cp " + b +
+                ".hMOR0000.trk made/b.trk\n";
+      script += end + "exit $status\n";
+      writeFile(dir() / "script", script);
+      const int status =
+          runCommand("cd " + quoted(work().string()) + " && unshare -m sh " +
+                     quoted((dir() / "script").string()));
+      if (status == 200) GTEST_SKIP() << "tmpfs cannot be mounted here";
+      ASSERT_NE(status, 201) << "the two files have different inode numbers";
+      EXPECT_EQ(status, 0) << names[0];
+      EXPECT_EQ(output(), "") << names[0];
+      EXPECT_EQ(files()["made/a.trk"], track("a(1)", "T  N1   E2\r\n"))
+          << names[0];
+      EXPECT_EQ(files()["made/b.trk"], track("b(1)", "T  N3   E4\r\n"))
+          << names[0];
+    }
+  }
+};
+
+// Given by name or by folder, both files convert, each into its own track
+// file.
+TEST_F(TwoMountsTest, ConvertsFilesOfOneInodeNumberOnTwoFileSystems) {
   if (!kLauncher.empty()) GTEST_SKIP() << "mounts for the native program";
   if (std::system("unshare -m true >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "no private mount namespace here (unshare -m, as root)";
   }
-  const std::string first = header() + "Label=a\nData=1,2\n";
-  const std::string second = header() + "Label=b\nData=3,4\n";
-  const std::vector<std::string> cases[] = {{"a/DK.txt", "b/DK.txt"},
-                                            {"a", "b"}};
-  for (const std::vector<std::string>& names : cases) {
-    clearWork();
-    put("first", first);
-    put("second", second);
-    for (const char* folder : {"a", "b", "made"}) {
-      fs::create_directories(work() / folder);
-    }
-    // 200: no mounts; 201: the numbers differ, so the case shows nothing.
-    // The track files are copied out before the mounts go.
-    const std::string script =
-        "mount -t tmpfs -o size=1m tarvenik2trk a &&"
-        " mount -t tmpfs -o size=1m tarvenik2trk b || exit 200\n"
-        "cp first a/DK.txt && cp second b/DK.txt || exit 200\n"
-        "[ \"$(stat -c %i a/DK.txt)\" = \"$(stat -c %i b/DK.txt)\" ] &&"
-        " [ \"$(stat -c %d a/DK.txt)\" != \"$(stat -c %d b/DK.txt)\" ] ||"
-        " exit 201\n" +
-        quoted(kProgram) + " " + quoted(names[0]) + " " + quoted(names[1]) +
-        " </dev/null\n"
-        "status=$?\n"
-        "cp a/DK.hMOR0000.trk made/a.trk; cp b/DK.hMOR0000.trk made/b.trk\n"
-        "exit $status\n";
-    writeFile(dir() / "script", script);
-    const int status = runCommand("cd " + quoted(work().string()) +
-                                  " && unshare -m sh " +
-                                  quoted((dir() / "script").string()));
-    if (status == 200) GTEST_SKIP() << "tmpfs cannot be mounted here";
-    ASSERT_NE(status, 201) << "the two files have different inode numbers";
-    EXPECT_EQ(status, 0) << names[0];
-    EXPECT_EQ(output(), "") << names[0];
-    EXPECT_EQ(files()["made/a.trk"], track("a(1)", "T  N1   E2\r\n"))
-        << names[0];
-    EXPECT_EQ(files()["made/b.trk"], track("b(1)", "T  N3   E4\r\n"))
-        << names[0];
-  }
+  expectBothConverted("", quoted(kProgram), "",
+                      {{"a/DK.txt", "b/DK.txt"}, {"a", "b"}});
 }
 
 // On Windows a file is known by its volume's serial number and its index
-// there. Two small tmpfs mounts (as above) are drives D: and E: of a wine
-// prefix of their own, whose wine runs in the private mount namespace too;
-// wine gives each drive its own serial and each file its inode number as
-// its index, so that the two files share an index. Given by name or by
-// folder, both convert, each into its own track file.
-TEST_F(EndToEndTest, ConvertsFilesOfOneIndexOnTwoVolumes) {
+// there. The two mounts are drives D: and E: of a wine prefix of their own,
+// whose wine runs in the private mount namespace too; wine gives each drive
+// its own serial and each file its inode number as its index, so that the
+// two files share an index. Given by name or by folder, both convert, each
+// into its own track file.
+TEST_F(TwoMountsTest, ConvertsFilesOfOneIndexOnTwoVolumes) {
   const std::string prefix = environment("WINEPREFIX", "");
   if (!kWindowsProgram || prefix.empty()) {
     GTEST_SKIP() << "the Windows program under wine (WINEPREFIX)";
@@ -82,49 +109,12 @@ TEST_F(EndToEndTest, ConvertsFilesOfOneIndexOnTwoVolumes) {
   fs::create_symlink("/", own / "dosdevices" / "z:");
   fs::create_symlink(work() / "a", own / "dosdevices" / "d:");
   fs::create_symlink(work() / "b", own / "dosdevices" / "e:");
-  const std::string first = header() + "Label=a\nData=1,2\n";
-  const std::string second = header() + "Label=b\nData=3,4\n";
-  const std::vector<std::string> cases[] = {{"D:\\f\\DK.txt", "E:\\f\\DK.txt"},
-                                            {"D:\\f", "E:\\f"}};
-  for (const std::vector<std::string>& names : cases) {
-    clearWork();
-    put("first", first);
-    put("second", second);
-    for (const char* folder : {"a", "b", "made"}) {
-      fs::create_directories(work() / folder);
-    }
-    // 200: no mounts; 201: the numbers differ, so the case shows nothing.
-    // The track files are copied out, and the wineserver ended, before
-    // the mounts go.
-    const std::string script =
-        "mount -t tmpfs -o size=1m tarvenik2trk a &&"
-        " mount -t tmpfs -o size=1m tarvenik2trk b || exit 200\n"
-        "mkdir a/f b/f && cp first a/f/DK.txt && cp second b/f/DK.txt ||"
-        " exit 200\n"
-        "[ \"$(stat -c %i a/f/DK.txt)\" = \"$(stat -c %i b/f/DK.txt)\" ] &&"
-        " [ \"$(stat -c %d a/f/DK.txt)\" != \"$(stat -c %d b/f/DK.txt)\" ] ||"
-        " exit 201\n"
-        "export WINEPREFIX=" +
-        quoted(own.string()) + "\n" + kLauncher + " " + quoted(kProgram) + " " +
-        quoted(names[0]) + " " + quoted(names[1]) +
-        " </dev/null\n"
-        "status=$?\n"
-        "cp a/f/DK.hMOR0000.trk made/a.trk; cp b/f/DK.hMOR0000.trk made/b.trk\n"
-        "wineserver -k; wineserver -w\n"
-        "exit $status\n";
-    writeFile(dir() / "script", script);
-    const int status = runCommand("cd " + quoted(work().string()) +
-                                  " && unshare -m sh " +
-                                  quoted((dir() / "script").string()));
-    if (status == 200) GTEST_SKIP() << "tmpfs cannot be mounted here";
-    ASSERT_NE(status, 201) << "the two files have different inode numbers";
-    EXPECT_EQ(status, 0) << names[0];
-    EXPECT_EQ(output(), "") << names[0];
-    EXPECT_EQ(files()["made/a.trk"], track("a(1)", "T  N1   E2\r\n"))
-        << names[0];
-    EXPECT_EQ(files()["made/b.trk"], track("b(1)", "T  N3   E4\r\n"))
-        << names[0];
-  }
+  // The wineserver is ended before the mounts go.
+  expectBothConverted("f",
+                      "export WINEPREFIX=" + quoted(own.string()) + "\n" +
+                          kLauncher + " " + quoted(kProgram),
+                      "wineserver -k; wineserver -w\n",
+                      {{"D:\\f\\DK.txt", "E:\\f\\DK.txt"}, {"D:\\f", "E:\\f"}});
 }
 
 }  // namespace

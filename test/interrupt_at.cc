@@ -226,26 +226,37 @@ const Result* faultForRename(const char* to) {
   });
 }
 
-}  // namespace
+// The names of the two opens of a path, for openThrough().
+constexpr char kOpen[] = "open";
+constexpr char kOpen64[] = "open64";
 
-extern "C" int open(const char* path, int flags, ...) {
-  static const auto real = next<int (*)(const char*, int, ...)>("open");
-  va_list modes;
-  va_start(modes, flags);
+// Returns what the open named `kName` returns for `path` and `flags`, with
+// the mode read from `modes` where the flags call for one; or -1 with errno
+// set where a fault chooses the call.
+template <const char* kName>
+int openThrough(const char* path, int flags, va_list modes) {
+  static const auto real = next<int (*)(const char*, int, ...)>(kName);
   const mode_t mode = modeOf(flags, modes);
-  va_end(modes);
   if (const Result* fault = faultForOpen(flags)) return failWith(fault->error);
   return real(path, flags, mode);
 }
 
-extern "C" int open64(const char* path, int flags, ...) {
-  static const auto real = next<int (*)(const char*, int, ...)>("open64");
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
   va_list modes;
   va_start(modes, flags);
-  const mode_t mode = modeOf(flags, modes);
+  const int result = openThrough<kOpen>(path, flags, modes);
   va_end(modes);
-  if (const Result* fault = faultForOpen(flags)) return failWith(fault->error);
-  return real(path, flags, mode);
+  return result;
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+  va_list modes;
+  va_start(modes, flags);
+  const int result = openThrough<kOpen64>(path, flags, modes);
+  va_end(modes);
+  return result;
 }
 
 extern "C" int openat(int folder, const char* path, int flags, ...) {
