@@ -69,6 +69,7 @@ class MemoryWritableFile : public WritableFile {
         owner_.files.count(path_) != 0 || owner_.links.count(path_) != 0;
     if (!hadEarlier_) return true;
     kept_ = owner_.freeTemporaryName(path_);
+    if (kept_.empty()) return false;  // every second name taken, as on disk
     if (owner_.links.count(path_) != 0) {
       owner_.links[kept_] = owner_.links[path_];
     } else {
@@ -167,18 +168,22 @@ Status MemoryFileSystem::create(const std::string& path,
   }
   const std::string name = separated(path);
   std::string temporary = freeTemporaryName(name);
+  if (temporary.empty()) {
+    return Status::Failure(Status::kCannotCreate, path, 17);  // EEXIST
+  }
   files[temporary].clear();
   *file = std::make_unique<MemoryWritableFile>(*this, name, std::move(temporary));
   return Status::Ok();
 }
 
 std::string MemoryFileSystem::freeTemporaryName(const std::string& path) {
-  for (int number = 0;; ++number) {
+  for (int number = 0; number < kTemporaryNames; ++number) {
     std::string name = temporaryName(path, number);
     if (files.count(name) == 0 && links.count(name) == 0 && !isFolder(name)) {
       return name;
     }
   }
+  return std::string();
 }
 
 void MemoryFileSystem::move(const std::string& from, const std::string& to) {

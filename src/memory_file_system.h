@@ -96,7 +96,7 @@ class MemoryFileSystem : public FileSystem {
   void move(const std::string& from, const std::string& to);
 
   /// Returns the first temporary name of block file `path` that nothing
-  /// has.
+  /// has, or "" where all kTemporaryNames are had.
   std::string freeTemporaryName(const std::string& path);
 
   /// Returns `path` with its separators as `files` spells them.

@@ -305,6 +305,28 @@ TEST_F(RunOutputTest, NeverTakesASourceForATemporaryFile) {
   EXPECT_EQ(files_.files["s.hMOR0000.trk"], "new 0");
 }
 
+// Where every temporary name of a block file is had (here by sources of
+// the run, which no run removes), the block file cannot be made.
+TEST_F(RunOutputTest, CannotCreateWhereEveryTemporaryNameIsHad) {
+  for (int number = 0; number < 100; ++number) {
+    const std::string name = std::string("s.hMOR0000.~") +
+                             char('0' + number / 10) + char('0' + number % 10);
+    files_.files[name] = "a source";
+    FileIdentity source;
+    ASSERT_TRUE(files_.identify(name, &source));
+    sources_.insert(source);
+  }
+  RunOutput output(files_, sources_);
+  ASSERT_TRUE(output.begin("s", 0, false));
+  WritableFile* file = nullptr;
+  EXPECT_EQ(output.createBlock(&file),
+            Status::Failure(Status::kCannotCreate, "s.hMOR0000.trk", 17));
+  output.discard();
+  EXPECT_EQ(files_.files.size(), 103u);
+  EXPECT_EQ(files_.files["s.hMOR0000.~99"], "a source");
+  EXPECT_EQ(files_.files["s.hMOR0000.trk"], "old 0");
+}
+
 TEST_F(RunOutputTest, NeverCreatesASourceOfTheRun) {
   files_.links["s.hMOR0001.trk"] = "s.txt";
   RunOutput output(files_, sources_);

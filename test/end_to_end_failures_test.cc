@@ -49,6 +49,31 @@ TEST_F(EndToEndTest, ReportsOutputFailures) {
   EXPECT_TRUE(fs::is_directory(work() / "DK1.hMOR0000.trk"));
 }
 
+// A new block file takes the first free of its 100 temporary names. Where
+// all are had (here by folders, which no run removes), the block file
+// cannot be made: nothing is replaced, and the folders stay. On Linux the
+// file is written before it has a name, which it takes when its block is
+// finished, so the message is that it cannot be written; on Windows it is
+// made under its name.
+TEST_F(EndToEndTest, ReportsABlockFileWhoseTemporaryNamesAreAllHad) {
+  const std::string source = header() + "Label=a\nData=1,2\n";
+  put("DK1.txt", source);
+  put("DK1.hMOR0000.trk", "earlier\r\n");
+  for (int number = 0; number < 100; ++number) {
+    const std::string digits = {char('0' + number / 10), char('0' + number % 10)};
+    fs::create_directories(work() / ("DK1.hMOR0000.~" + digits));
+  }
+  EXPECT_EQ(run("DK1.txt"), 255);
+  EXPECT_EQ(output(),
+            kBannerAndPrompt +
+                nothingReplaced(kWindowsProgram ? kCannotCreate : kCannotWrite,
+                                "DK1.hMOR0000.trk"));
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{
+                         {"DK1.txt", source}, {"DK1.hMOR0000.trk", "earlier\r\n"}}));
+  EXPECT_TRUE(fs::is_directory(work() / "DK1.hMOR0000.~00"));
+  EXPECT_TRUE(fs::is_directory(work() / "DK1.hMOR0000.~99"));
+}
+
 // A link, a FIFO or a device at a block file's name is never opened or
 // written through: the name itself is replaced.
 TEST_F(EndToEndTest, ReplacesALinkOrAFifoAtABlockFilesName) {
