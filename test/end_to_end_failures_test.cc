@@ -60,8 +60,9 @@ TEST_F(EndToEndTest, ReportsABlockFileWhoseTemporaryNamesAreAllHad) {
   put("DK1.txt", source);
   put("DK1.hMOR0000.trk", "earlier\r\n");
   for (int number = 0; number < 100; ++number) {
-    const std::string digits = {char('0' + number / 10), char('0' + number % 10)};
-    fs::create_directories(work() / ("DK1.hMOR0000.~" + digits));
+    const std::string name = std::string("DK1.hMOR0000.~") +
+                             char('0' + number / 10) + char('0' + number % 10);
+    fs::create_directories(work() / name);
   }
   EXPECT_EQ(run("DK1.txt"), 255);
   EXPECT_EQ(output(),
@@ -69,7 +70,8 @@ TEST_F(EndToEndTest, ReportsABlockFileWhoseTemporaryNamesAreAllHad) {
                 nothingReplaced(kWindowsProgram ? kCannotCreate : kCannotWrite,
                                 "DK1.hMOR0000.trk"));
   EXPECT_EQ(files(), (std::map<std::string, std::string>{
-                         {"DK1.txt", source}, {"DK1.hMOR0000.trk", "earlier\r\n"}}));
+                         {"DK1.txt", source},
+                         {"DK1.hMOR0000.trk", "earlier\r\n"}}));
   EXPECT_TRUE(fs::is_directory(work() / "DK1.hMOR0000.~00"));
   EXPECT_TRUE(fs::is_directory(work() / "DK1.hMOR0000.~99"));
 }
