@@ -38,11 +38,15 @@ TEST(BlockFileNameTest, NamesBlockFiles) {
 class RunOutputTest : public testing::Test {
  protected:
   void SetUp() override {
-    files_.files = {{"s.txt", "source"},
-                    {"s.hMOR0000.trk", "old 0"},
-                    {"s.hMOR0001.trk", "old 1"}};
+    files_.files = {{"s.hMOR0000.trk", "old 0"}, {"s.hMOR0001.trk", "old 1"}};
+    putSource("s.txt", "source");
+  }
+
+  // Puts the file `name` holding `content`, a source of the run.
+  void putSource(const std::string& name, const std::string& content) {
+    files_.files[name] = content;
     FileIdentity source;
-    ASSERT_TRUE(files_.identify("s.txt", &source));
+    ASSERT_TRUE(files_.identify(name, &source));
     sources_.insert(source);
   }
 
@@ -291,10 +295,7 @@ TEST_F(RunOutputTest, WaitsForAnotherRunOfTheStem) {
 // next free name.
 TEST_F(RunOutputTest, NeverTakesASourceForATemporaryFile) {
   const std::string temporary = "s.hMOR0000.~00";
-  files_.files[temporary] = "a source";
-  FileIdentity source;
-  ASSERT_TRUE(files_.identify(temporary, &source));
-  sources_.insert(source);
+  putSource(temporary, "a source");
   RunOutput output(files_, sources_);
   ASSERT_TRUE(output.begin("s", 0, false));
   EXPECT_EQ(files_.files[temporary], "a source");
@@ -309,12 +310,9 @@ TEST_F(RunOutputTest, NeverTakesASourceForATemporaryFile) {
 // the run, which no run removes), the block file cannot be made.
 TEST_F(RunOutputTest, CannotCreateWhereEveryTemporaryNameIsHad) {
   for (int number = 0; number < 100; ++number) {
-    const std::string name = std::string("s.hMOR0000.~") +
-                             char('0' + number / 10) + char('0' + number % 10);
-    files_.files[name] = "a source";
-    FileIdentity source;
-    ASSERT_TRUE(files_.identify(name, &source));
-    sources_.insert(source);
+    putSource(std::string("s.hMOR0000.~") + char('0' + number / 10) +
+                  char('0' + number % 10),
+              "a source");
   }
   RunOutput output(files_, sources_);
   ASSERT_TRUE(output.begin("s", 0, false));
